@@ -1,0 +1,33 @@
+#pragma once
+// The automation variables that let every program run unattended (tests, CI, the demo).
+// None of them is needed by a user.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace layer::automation {
+
+// The value of an environment variable, or nullopt when unset or empty.
+std::optional<std::string> Var(const char* name);
+
+// True when SAVERS_RUN_MS, SAVERS_ANSWERS, SAVERS_UI_LOG or SAVERS_DUMP is set: the program runs
+// unattended, so nothing outside the process is started or changed for real.
+bool Unattended();
+
+// The next scripted answer of SAVERS_ANSWERS ("yes", "file:/tmp/a.avd", ...), or nullopt when
+// none is left. Answers are taken in order across all boxes and dialogs of the process.
+std::optional<std::string> NextAnswer();
+
+// Appends one line to SAVERS_UI_LOG (when set). The line must be a complete JSON object.
+void LogUi(std::string_view jsonObject);
+// Appends one line to SAVERS_DUMP (when set).
+void Dump(std::string_view jsonObject);
+
+// A JSON string literal of s, quotes included. Bytes above 127 are taken as Latin-1.
+std::string JsonString(std::string_view s);
+
+// For tests: forget the answers read so far.
+void ResetForTesting();
+
+}  // namespace layer::automation

@@ -1,0 +1,42 @@
+#pragma once
+// Folders, time, version and debug output.
+
+#include "win/types.h"
+
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
+// "C:\WINDOWS" and "C:\WINDOWS\SYSTEM"; both return the length without the terminating zero,
+// or the size needed when the buffer is too small.
+UINT GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
+UINT GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+// The running program as a Windows path ("Z:\home\...\Oruma.SCR"); hModule must be null or the
+// program's own instance.
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+HMODULE GetModuleHandleA(LPCSTR lpModuleName);
+
+// Milliseconds since the machine started, wrapping at 2^32.
+DWORD GetTickCount();
+void Sleep(DWORD dwMilliseconds);
+
+inline constexpr DWORD VER_PLATFORM_WIN32s = 0;
+inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+};
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
+// The platform id comes from SAVERS_PLATFORM (1 or 2, default 2): 4.0 build 950 for 1,
+// 4.0 build 1381 for 2.
+BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
+
+// Written to standard error.
+void OutputDebugStringA(LPCSTR lpOutputString);
