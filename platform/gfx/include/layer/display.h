@@ -1,0 +1,45 @@
+#pragma once
+// A window's drawing surface as the host shows it: the pixels the programs draw into through
+// the window's DC, and for the palette display the 256-entry hardware table that
+// AnimatePalette changes. The host creates one per window and presents it.
+//
+// Thread model: any thread may draw through a DC on the display while the window thread
+// presents it; both take the display's lock for the length of one GDI call or one present.
+
+#include <cstdint>
+#include <memory>
+
+#include "win/types.h"
+
+namespace layer::gfx {
+
+enum class DisplayKind {
+  Palette8,   // 256-colour palette display: 20 static colours, entries 10..245 animated
+  TrueColor,  // 32-bit 0x00RRGGBB
+};
+
+class Display;
+
+// A new display of the given size, cleared to black.
+std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind);
+
+// A DC drawing on the display (GetDC/BeginPaint hand this out). Released with ReleaseDC/DeleteDC
+// semantics by the host via ReleaseDisplayDC.
+HDC CreateDisplayDC(const std::shared_ptr<Display>& display);
+void ReleaseDisplayDC(HDC dc);
+
+struct DirtyRect {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+// Converts what changed since the last present into `out` (0xAARRGGBB, opaque, `width x height`
+// pixels, `outPitch` bytes a row) and returns the area written; everything when the palette
+// table changed since the last present, nothing (an empty rect) when nothing changed.
+DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
+
+int DisplayWidth(const Display& display);
+int DisplayHeight(const Display& display);
+DisplayKind KindOf(const Display& display);
+
+}  // namespace layer::gfx
