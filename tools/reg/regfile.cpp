@@ -1,5 +1,6 @@
 #include "regfile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "win/registry.h"
@@ -145,7 +146,7 @@ class Parser {
 
   ParseResult Fail(const std::string& message) {
     ParseResult failed;
-    failed.error = "line " + std::to_string(startLine_) + ": " + message;
+    failed.error = "line " + std::to_string(std::max(startLine_, 1)) + ": " + message;
     return failed;
   }
 
