@@ -171,9 +171,13 @@ TEST_F(RegToolTest, FailuresExitWithOneAndOneLine) {
     EXPECT_EQ(run.err, notFound) << args[0] << " " << args[1];
   }
   EXPECT_FALSE(std::filesystem::exists(dir() / "x.reg"));
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"query"}, {"frobnicate", "HKCU"}, {"query", "HKXX\\Software"}, {"add", "HKCU\\A", "/v"},
-           {"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "twelve"}, {"add", "HKCU\\A", "/v", "n", "/t", "REG_BINARY", "/d", "123"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"query"},
+                                             {"frobnicate", "HKCU"},
+                                             {"query", "HKXX\\Software"},
+                                             {"add", "HKCU\\A", "/v"},
+                                             {"add", "HKCU\\A", "/v", "n", "/t", "REG_DWORD", "/d", "twelve"},
+                                             {"add", "HKCU\\A", "/v", "n", "/t", "REG_BINARY", "/d", "123"}}) {
     RegRun run = Reg(args);
     EXPECT_EQ(run.status, 1) << args[0];
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -92,16 +92,18 @@ TEST_P(RegFileErrorTest, ReportsTheLine) { EXPECT_EQ(ParseRegFile(GetParam().tex
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegFileErrorTest,
-    ::testing::Values(BadFile{"Empty", "", "line 1: not a REGEDIT4 file"},
-                      BadFile{"OtherHeader", "REGEDIT5\n", "line 1: not a REGEDIT4 file"},
-                      BadFile{"ValueBeforeKey", "REGEDIT4\n\"a\"=\"b\"\n", "line 2: a value before the first key"},
-                      BadFile{"UnclosedKey", "REGEDIT4\n[HKEY_CURRENT_USER\\a\n", "line 2: a key line must end with ]"},
-                      BadFile{"UnclosedString", "REGEDIT4\n[HKCU\\a]\n\"a\"=\"b\n", "line 3: a string without its closing quote"},
-                      BadFile{"LongDword", "REGEDIT4\n[HKCU\\a]\n\"a\"=dword:123456789\n", "line 3: a bad hexadecimal number"},
-                      BadFile{"BadByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:1,2g\n", "line 3: a bad byte in hex data"},
-                      BadFile{"BadContinuedByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,\\\n  zz\n", "line 3: a bad byte in hex data"},
-                      BadFile{"UnknownData", "REGEDIT4\n[HKCU\\a]\n\"a\"=word:1\n", "line 3: unknown value data"},
-                      BadFile{"ValueUnderDeletedKey", "REGEDIT4\n[-HKCU\\a]\n\"a\"=\"b\"\n", "line 3: a value under a key being deleted"}),
+    ::testing::Values(
+        BadFile{"Empty", "", "line 1: not a REGEDIT4 file"},
+        BadFile{"OtherHeader", "REGEDIT5\n", "line 1: not a REGEDIT4 file"},
+        BadFile{"ValueBeforeKey", "REGEDIT4\n\"a\"=\"b\"\n", "line 2: a value before the first key"},
+        BadFile{"UnclosedKey", "REGEDIT4\n[HKEY_CURRENT_USER\\a\n", "line 2: a key line must end with ]"},
+        BadFile{"UnclosedString", "REGEDIT4\n[HKCU\\a]\n\"a\"=\"b\n", "line 3: a string without its closing quote"},
+        BadFile{"LongDword", "REGEDIT4\n[HKCU\\a]\n\"a\"=dword:123456789\n", "line 3: a bad hexadecimal number"},
+        BadFile{"BadByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:1,2g\n", "line 3: a bad byte in hex data"},
+        BadFile{"BadContinuedByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,\\\n  zz\n", "line 3: a bad byte in hex data"},
+        BadFile{"UnknownData", "REGEDIT4\n[HKCU\\a]\n\"a\"=word:1\n", "line 3: unknown value data"},
+        BadFile{"ValueUnderDeletedKey", "REGEDIT4\n[-HKCU\\a]\n\"a\"=\"b\"\n",
+                "line 3: a value under a key being deleted"}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return param.param.what; });
 
 }  // namespace

@@ -34,13 +34,20 @@ int Success() {
 
 std::string ErrorText(LONG rc) {
   switch (static_cast<DWORD>(rc)) {
-    case ERROR_FILE_NOT_FOUND: return kNotFound;
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-    case ERROR_KEY_DELETED: return "The key was deleted while it was in use.";
-    case ERROR_REGISTRY_CORRUPT: return "The registry database is damaged.";
-    case ERROR_REGISTRY_IO_FAILED: return "The registry could not be read or written.";
-    default: return "Registry error " + std::to_string(rc) + ".";
+    case ERROR_FILE_NOT_FOUND:
+      return kNotFound;
+    case ERROR_ACCESS_DENIED:
+      return "Access is denied.";
+    case ERROR_INVALID_PARAMETER:
+      return "The parameter is incorrect.";
+    case ERROR_KEY_DELETED:
+      return "The key was deleted while it was in use.";
+    case ERROR_REGISTRY_CORRUPT:
+      return "The registry database is damaged.";
+    case ERROR_REGISTRY_IO_FAILED:
+      return "The registry could not be read or written.";
+    default:
+      return "Registry error " + std::to_string(rc) + ".";
   }
 }
 
@@ -99,8 +106,8 @@ class Key {
 
   LONG Open(const KeyPath& path) { return RegOpenKeyExA(path.root, path.subkey.c_str(), 0, KEY_READ, &handle_); }
   LONG Create(const KeyPath& path) {
-    return RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                           nullptr, &handle_, nullptr);
+    return RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                           &handle_, nullptr);
   }
   HKEY get() const { return handle_; }
 
@@ -111,19 +118,24 @@ class Key {
 // ---- reading keys ----
 
 LONG ReadValues(HKEY key, std::vector<FileValue>* values) {
+  DWORD maxName = 0, maxData = 0;
+  auto measure = [&] {
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName, &maxData,
+                            nullptr, nullptr);
+  };
+  if (LONG rc = measure(); rc != ERROR_SUCCESS) return rc;
   for (DWORD index = 0;;) {
-    DWORD maxName = 0, maxData = 0;
-    LONG rc = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
-                               &maxData, nullptr, nullptr);
-    if (rc != ERROR_SUCCESS) return rc;
     std::string name(maxName + 1, '\0');
     std::vector<BYTE> data(maxData + 1);
     DWORD nameSize = maxName + 1;
     DWORD dataSize = maxData + 1;
     DWORD type = 0;
-    rc = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+    LONG rc = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (rc == static_cast<LONG>(ERROR_MORE_DATA)) continue;  // grew meanwhile: measure again
+    if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {  // written to meanwhile: measure again
+      if (rc = measure(); rc != ERROR_SUCCESS) return rc;
+      continue;
+    }
     if (rc != ERROR_SUCCESS) return rc;
     name.resize(nameSize);
     data.resize(dataSize);
@@ -232,8 +244,9 @@ std::string DataText(const FileValue& value) {
       return buffer;
     case REG_DWORD_BIG_ENDIAN:
       if (value.data.size() != 4) break;
-      std::snprintf(buffer, sizeof buffer, "0x%x",
-                    static_cast<unsigned>(value.data[0] << 24 | value.data[1] << 16 | value.data[2] << 8 | value.data[3]));
+      std::snprintf(
+          buffer, sizeof buffer, "0x%x",
+          static_cast<unsigned>(value.data[0] << 24 | value.data[1] << 16 | value.data[2] << 8 | value.data[3]));
       return buffer;
     case kRegQword:
       if (value.data.size() != 8) break;
@@ -534,8 +547,8 @@ std::optional<std::string> ReadFileWhole(const std::filesystem::path& file, std:
 
 LONG ApplySection(const FileSection& section, const KeyPath& path) {
   if (section.remove) {
-    LONG rc = path.subkey.empty() ? static_cast<LONG>(ERROR_ACCESS_DENIED)
-                                  : RegDeleteTreeA(path.root, path.subkey.c_str());
+    LONG rc =
+        path.subkey.empty() ? static_cast<LONG>(ERROR_ACCESS_DENIED) : RegDeleteTreeA(path.root, path.subkey.c_str());
     return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ERROR_SUCCESS : rc;
   }
   Key key;
@@ -583,7 +596,7 @@ int RunCommand(std::span<const std::string_view> args) {
     bool takesSeparator;
   };
   static const Command commands[] = {
-      {"query", Query, false}, {"add", Add, true},         {"delete", Delete, false},
+      {"query", Query, false},   {"add", Add, true},        {"delete", Delete, false},
       {"export", Export, false}, {"import", Import, false},
   };
   for (const Command& command : commands) {

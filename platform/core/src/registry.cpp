@@ -111,8 +111,8 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
   return WithKey(hKey, [&](Registry& registry, KeyId parent) -> LONG {
     KeyId key = 0;
     bool created = false;
-    LONG rc = create ? registry.Get().CreateKey(parent, *path, &key, &created)
-                     : registry.Get().OpenKey(parent, *path, &key);
+    LONG rc =
+        create ? registry.Get().CreateKey(parent, *path, &key, &created) : registry.Get().OpenKey(parent, *path, &key);
     if (rc != ERROR_SUCCESS) return rc;
     *phkResult = registry.handles.Add(key);
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -224,8 +224,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD /*lpReserved*/, LPD
   });
 }
 
-LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
-                    DWORD cbData) {
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (!lpData && cbData != 0) return Err(ERROR_INVALID_PARAMETER);
   std::string_view name = ValueName(lpValueName);
   if (name.size() > layer::registry::kMaxValueNameLength) return Err(ERROR_INVALID_PARAMETER);
@@ -243,8 +242,8 @@ LONG RegSetValueA(HKEY hKey, LPCSTR lpSubKey, DWORD dwType, LPCSTR lpData, DWORD
   });
 }
 
-LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD /*lpReserved*/,
-                   LPSTR lpClass, LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD /*lpReserved*/, LPSTR lpClass,
+                   LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
   if (!lpName || !lpcchName) return Err(ERROR_INVALID_PARAMETER);
   return WithKey(hKey, [&](Registry& registry, KeyId key) -> LONG {
     std::string name;
@@ -274,9 +273,8 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 }
 
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD /*lpReserved*/, LPDWORD lpcSubKeys,
-                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                      FILETIME* lpftLastWriteTime) {
+                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                      LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime) {
   return WithKey(hKey, [&](Registry& registry, KeyId key) -> LONG {
     layer::registry::KeyInfo info;
     if (LONG rc = registry.Get().QueryInfo(key, &info); rc != ERROR_SUCCESS) return rc;
@@ -302,8 +300,8 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 }
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  return WithKey(hKey,
-                 [&](Registry& registry, KeyId key) { return registry.Get().DeleteValue(key, ValueName(lpValueName)); });
+  return WithKey(
+      hKey, [&](Registry& registry, KeyId key) { return registry.Get().DeleteValue(key, ValueName(lpValueName)); });
 }
 
 LONG RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {

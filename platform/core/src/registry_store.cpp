@@ -19,8 +19,8 @@ struct SqliteError {
   int code;
 };
 
-const char* const kShellFoldersKey[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer",
-                                        "Shell Folders"};
+const char* const kShellFoldersKey[] = {"Software",       "Microsoft", "Windows",
+                                        "CurrentVersion", "Explorer",  "Shell Folders"};
 struct ShellFolder {
   const char* value;
   const char* path;
@@ -69,8 +69,7 @@ class Store::Statement {
   Statement& BindBlob(int index, std::span<const BYTE> data) {
     // A null pointer would bind NULL; an empty value is an empty blob.
     Check(data.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                       : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()),
-                                           SQLITE_TRANSIENT));
+                       : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT));
     return *this;
   }
   // True while there is a row.
@@ -219,8 +218,8 @@ LONG Store::InitialiseSchema() {
         }
         SeedShellFolders();
         ResetStatements();
-        int rc = sqlite3_exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), nullptr,
-                              nullptr, nullptr);
+        int rc = sqlite3_exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), nullptr, nullptr,
+                              nullptr);
         if (rc != SQLITE_OK) throw SqliteError{rc};
         txn.Commit();
         seeded = true;
@@ -245,7 +244,11 @@ LONG Store::InitialiseSchema() {
 void Store::SeedShellFolders() {
   KeyId key = kCurrentUserId;
   for (const char* name : kShellFoldersKey) {
-    Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)").Bind(1, key).Bind(2, name).Bind(3, FoldName(name)).Run();
+    Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+        .Bind(1, key)
+        .Bind(2, name)
+        .Bind(3, FoldName(name))
+        .Run();
     key = sqlite3_last_insert_rowid(db_);
   }
   for (const ShellFolder& folder : kShellFolders) {
@@ -316,7 +319,11 @@ LONG Store::CreateKey(KeyId parent, std::span<const std::string> path, KeyId* re
       KeyId child = FindChild(key, name);
       *created = child == 0;
       if (child == 0) {
-        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)").Bind(1, key).Bind(2, name).Bind(3, FoldName(name)).Run();
+        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+            .Bind(1, key)
+            .Bind(2, name)
+            .Bind(3, FoldName(name))
+            .Run();
         child = sqlite3_last_insert_rowid(db_);
       }
       key = child;

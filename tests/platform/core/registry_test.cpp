@@ -69,13 +69,13 @@ class RegistryTest : public FreshRoot {
 TEST_F(RegistryTest, CreateMakesIntermediateKeysAndReportsDisposition) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma\\Saved", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma\\Saved", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   RegCloseKey(key);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma\\Saved", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma\\Saved", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   RegCloseKey(key);
@@ -96,8 +96,7 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   ASSERT_EQ(Open("CONTROL PANEL\\screen saver.ORUMA", &same), ERROR_SUCCESS);
   char data[16] = {};
   DWORD size = sizeof data;
-  ASSERT_EQ(RegQueryValueExA(same, "active", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(same, "active", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
   EXPECT_STREQ(data, "two");
   EXPECT_EQ(ValueNames(same), std::vector<std::string>{"Active"});
 
@@ -300,8 +299,8 @@ TEST_F(RegistryTest, QueryInfoKeyCountsAndMaxima) {
   Set(key, "x", REG_BINARY, {1, 2, 3, 4, 5});
   Set(key, "longer", REG_SZ, StringData("hi"));
   DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName,
-                             &maxData, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName, &maxData,
+                             nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 2u);
   EXPECT_EQ(maxSubkey, 6u);
@@ -471,9 +470,9 @@ TEST_F(RegistryTest, CorruptFileFailsCallsWithOneMessageAndStaysUntouched) {
   ::testing::internal::CaptureStderr();
   HKEY key = nullptr;
   const LONG corrupt = static_cast<LONG>(ERROR_REGISTRY_CORRUPT);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            corrupt);
+  EXPECT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      corrupt);
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), corrupt);
   BYTE data[4] = {1, 2, 3, 4};
   EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "v", 0, REG_BINARY, data, 4), corrupt);
@@ -490,8 +489,7 @@ TEST_F(RegistryTest, WriteLockedBeyondTheTimeoutFailsAndReadsGoOn) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE vals SET data = data;", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE vals SET data = data;", nullptr, nullptr, nullptr), SQLITE_OK);
   layer::SetRegistryBusyTimeoutForTesting(std::chrono::milliseconds(100));
 
   ::testing::internal::CaptureStderr();
