@@ -85,6 +85,15 @@ TEST_F(RegistryTest, CreateMakesIntermediateKeysAndReportsDisposition) {
   EXPECT_EQ(Open("Software\\Missing", &opened), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Open("Software\\Oruma", &opened, HKEY_LOCAL_MACHINE), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Open("Software\\\\Oruma", &opened), static_cast<LONG>(ERROR_INVALID_PARAMETER));
+
+  // The short forms give back the same handle for an empty subkey.
+  HKEY oruma = nullptr;
+  ASSERT_EQ(Open("Software\\Oruma", &oruma), ERROR_SUCCESS);
+  HKEY same = nullptr;
+  EXPECT_EQ(RegOpenKeyA(oruma, "", &same), ERROR_SUCCESS);
+  EXPECT_EQ(same, oruma);
+  EXPECT_EQ(RegCreateKeyA(oruma, nullptr, &same), ERROR_SUCCESS);
+  EXPECT_EQ(same, oruma);
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
