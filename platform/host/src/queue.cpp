@@ -237,6 +237,8 @@ bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+void EnsureQueue() { MyQueue(); }
+
 void Wake(DWORD thread) {
   if (auto queue = QueueOf(thread)) WakeQueue(*queue);
 }

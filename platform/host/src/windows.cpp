@@ -260,6 +260,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     return nullptr;
   }
   App();
+  EnsureQueue();
 
   auto window = std::make_shared<Window>();
   window->thread = GetCurrentThreadId();
