@@ -76,7 +76,7 @@ class HostTest : public FreshRoot {
   std::filesystem::path File(const std::string& name) const { return dir() / name; }
 
   QProcess* StartFixture(const std::vector<std::string>& args, const std::map<std::string, std::string>& vars,
-                         const std::string& logName) {
+                         const std::string& logName, const char* program = FIXTURE_SAVER) {
     auto* process = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -87,7 +87,7 @@ class HostTest : public FreshRoot {
     process->setProcessEnvironment(env);
     QStringList list;
     for (const auto& a : args) list << QString::fromStdString(a);
-    process->start(FIXTURE_SAVER, list);
+    process->start(program, list);
     EXPECT_TRUE(process->waitForStarted(5000));
     return process;
   }
@@ -104,8 +104,8 @@ class HostTest : public FreshRoot {
   }
 
   ChildRun RunFixture(const std::vector<std::string>& args, const std::map<std::string, std::string>& vars,
-                      const std::string& logName = "fixture.log") {
-    return Finish(StartFixture(args, vars, logName), logName);
+                      const std::string& logName = "fixture.log", const char* program = FIXTURE_SAVER) {
+    return Finish(StartFixture(args, vars, logName, program), logName);
   }
 };
 

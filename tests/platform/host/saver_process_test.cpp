@@ -97,4 +97,34 @@ TEST_F(SaverProcess, CaptureShowsThePaletteAtTheLastFrame) {
     EXPECT_EQ(image.pixel(p) & 0xFFFFFF, static_cast<QRgb>((r << 16) | (g << 8) | b)) << p.x() << "," << p.y();
 }
 
+TEST_F(SaverProcess, AWindowProgramAsksWithoutAWindowAndClosesAfterRunMsWithItsControlsDumped) {
+  const std::string ui = File("ui.jsonl").string();
+  const std::string dump = File("dump.jsonl").string();
+  const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "300"}, {"SAVERS_UI_LOG", ui}, {"SAVERS_DUMP", dump},
+                                       {"SAVERS_ANSWERS", "yes"}},
+                                  "window.log", FIXTURE_WINDOW);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.log, (std::vector<std::string>{"yes", "WM_CLOSE"}));
+  const auto boxes = ReadLines(ui);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(ParseJsonLine(boxes[0])["answer"].toString(), "yes");
+  const auto controls = ReadLines(dump);
+  ASSERT_EQ(controls.size(), 1u);
+  const QJsonObject edit = ParseJsonLine(controls[0]);
+  EXPECT_EQ(edit["window"].toString(), "Fixture Application");
+  EXPECT_EQ(edit["id"].toInt(), 700);
+  EXPECT_EQ(edit["text"].toString(), "line one\r\nline two\r\n");
+}
+
+TEST_F(SaverProcess, AWindowProgramWithNoAnswerLeftTakesTheFirstButton) {
+  const std::string ui = File("ui.jsonl").string();
+  const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "200"}, {"SAVERS_UI_LOG", ui}}, "window.log", FIXTURE_WINDOW);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const auto boxes = ReadLines(ui);
+  ASSERT_EQ(boxes.size(), 1u);
+  const QJsonObject box = ParseJsonLine(boxes[0]);
+  EXPECT_EQ(box["answer"].toString(), "yes");
+  EXPECT_TRUE(box["default"].toBool());
+}
+
 }  // namespace
