@@ -83,6 +83,8 @@ class HostTest : public FreshRoot {
     env.insert("SAVERS_ROOT", QString::fromStdString(root().string()));
     env.insert("FIXTURE_LOG", QString::fromStdString(File(logName).string()));
     env.insert("SAVERS_SCREEN", "320x240");
+    if (env.contains("TSAN_OPTIONS"))
+      env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " suppressions=" HOST_TSAN_SUPPRESSIONS);
     for (const auto& [key, value] : vars) env.insert(QString::fromStdString(key), QString::fromStdString(value));
     process->setProcessEnvironment(env);
     QStringList list;
