@@ -176,7 +176,9 @@ TEST(Palette, WorkerDrawsWhileTheHostPresents) {
   });
   std::thread palette([&] {
     std::vector<PALETTEENTRY> entries(236, PALETTEENTRY{1, 2, 3, PC_RESERVED});
-    while (!done) AnimatePalette(p, 0, 236, entries.data());
+    do {
+      AnimatePalette(p, 0, 236, entries.data());
+    } while (!done);
   });
   std::vector<std::uint32_t> frame(64 * 48);
   while (!done) Present(*c.display, frame.data(), 64 * 4);
