@@ -1,1 +1,113 @@
-// placeholder
+#include "layer/automation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace layer::automation {
+namespace {
+
+std::mutex mutex;
+bool answersRead = false;
+std::vector<std::string> answers;
+std::size_t nextAnswer = 0;
+
+// Splits SAVERS_ANSWERS at commas; "text:" answers may hold a comma written as "\,".
+std::vector<std::string> SplitAnswers(std::string_view all) {
+  std::vector<std::string> out;
+  std::string current;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == '\\' && i + 1 < all.size() && all[i + 1] == ',') {
+      current.push_back(',');
+      ++i;
+    } else if (all[i] == ',') {
+      out.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(all[i]);
+    }
+  }
+  if (!current.empty() || !out.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+// One line appended with a single write to a file opened in append mode, so that lines of
+// several processes and threads never interleave.
+void AppendLine(const char* variable, std::string_view json) {
+  auto path = Var(variable);
+  if (!path) return;
+  std::string line(json);
+  line.push_back('\n');
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::fprintf(stderr, "automation: cannot write %s=%s\n", variable, path->c_str());
+    return;
+  }
+  const ssize_t written = ::write(fd, line.data(), line.size());
+  if (written != static_cast<ssize_t>(line.size()))
+    std::fprintf(stderr, "automation: short write to %s\n", path->c_str());
+  ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> Var(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+bool Unattended() {
+  return Var("SAVERS_RUN_MS") || Var("SAVERS_ANSWERS") || Var("SAVERS_UI_LOG") || Var("SAVERS_DUMP");
+}
+
+std::optional<std::string> NextAnswer() {
+  std::lock_guard lock(mutex);
+  if (!answersRead) {
+    answersRead = true;
+    if (auto all = Var("SAVERS_ANSWERS")) answers = SplitAnswers(*all);
+  }
+  if (nextAnswer >= answers.size()) return std::nullopt;
+  return answers[nextAnswer++];
+}
+
+void LogUi(std::string_view jsonObject) { AppendLine("SAVERS_UI_LOG", jsonObject); }
+void Dump(std::string_view jsonObject) { AppendLine("SAVERS_DUMP", jsonObject); }
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else if (c < 0x80) {
+          out.push_back(static_cast<char>(c));
+        } else {  // Latin-1 to UTF-8
+          out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+          out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void ResetForTesting() {
+  std::lock_guard lock(mutex);
+  answersRead = false;
+  answers.clear();
+  nextAnswer = 0;
+}
+
+}  // namespace layer::automation

@@ -1,1 +1,82 @@
-// placeholder
+#include "win/crt.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "layer/paths.h"
+#include "replace_file.h"
+
+namespace crt {
+namespace {
+
+std::atomic<unsigned int> state{1};
+
+// Files opened with "w": the temporary file each will be renamed from when closed.
+std::mutex pendingMutex;
+std::unordered_map<std::FILE*, layer::PendingFile> pending;
+
+}  // namespace
+
+void srand(unsigned int seed) { state.store(seed, std::memory_order_relaxed); }
+
+int rand() {
+  // One atomic step per call, so that threads drawing at once each get a distinct number of
+  // the one sequence.
+  unsigned int current = state.load(std::memory_order_relaxed);
+  unsigned int next;
+  do next = current * 214013u + 2531011u;
+  while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed));
+  return static_cast<int>((next >> 16) & 0x7fff);
+}
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (!path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  auto host = layer::HostPath(path);
+  if (!host) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (mode[0] != 'w') return std::fopen(host->c_str(), mode);
+
+  std::error_code ec;
+  if (std::filesystem::is_directory(*host, ec)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  auto file = layer::PendingFile::Begin(*host, false);
+  if (!file) return nullptr;
+  std::string fdMode(mode);
+  std::FILE* stream = ::fdopen(file->fd(), fdMode.c_str());
+  if (!stream) return nullptr;
+  file->ReleaseFd();
+  std::lock_guard lock(pendingMutex);
+  pending.emplace(stream, std::move(*file));
+  return stream;
+}
+
+int fclose(std::FILE* file) {
+  if (!file) {
+    errno = EINVAL;
+    return EOF;
+  }
+  std::optional<layer::PendingFile> target;
+  {
+    std::lock_guard lock(pendingMutex);
+    if (auto it = pending.find(file); it != pending.end()) {
+      target.emplace(std::move(it->second));
+      pending.erase(it);
+    }
+  }
+  bool ok = std::fflush(file) == 0 && !std::ferror(file);
+  if (target) ok = ok && target->Commit(::fileno(file));  // on failure the temporary file goes
+  return (std::fclose(file) == 0 && ok) ? 0 : EOF;
+}
+
+}  // namespace crt

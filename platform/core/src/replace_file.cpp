@@ -1,0 +1,108 @@
+#include "replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace layer {
+namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PendingFile> PendingFile::Begin(const fs::path& target, bool noReplace) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".~XXXXXX")).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  // mkstemp makes the file private; give it the mode a newly created file would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return PendingFile(pattern, target, fd, noReplace);
+}
+
+PendingFile::PendingFile(fs::path temp, fs::path target, int fd, bool noReplace)
+    : temp_(std::move(temp)), target_(std::move(target)), fd_(fd), noReplace_(noReplace) {}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : temp_(std::move(other.temp_)), target_(std::move(other.target_)), fd_(other.fd_),
+      noReplace_(other.noReplace_), done_(other.done_) {
+  other.fd_ = -1;
+  other.done_ = true;
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!done_) ::unlink(temp_.c_str());
+}
+
+int PendingFile::ReleaseFd() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool PendingFile::Commit(int fd) {
+  if (done_) return false;
+  done_ = true;
+  bool ok = ::fsync(fd) == 0;
+  if (ok && noReplace_) {
+    ok = ::link(temp_.c_str(), target_.c_str()) == 0;  // fails when the target appeared meanwhile
+    const int saved = errno;
+    ::unlink(temp_.c_str());
+    errno = saved;
+    return ok;
+  }
+  if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    const int saved = errno;
+    ::unlink(temp_.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
+bool WriteWhole(const fs::path& target, std::string_view contents) {
+  auto pending = PendingFile::Begin(target, false);
+  if (!pending) return false;
+  if (!WriteAll(pending->fd(), contents.data(), contents.size())) return false;
+  return pending->Commit(pending->fd());
+}
+
+bool CopyWhole(const fs::path& from, const fs::path& to, bool noReplace) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  auto pending = PendingFile::Begin(to, noReplace);
+  bool ok = pending.has_value();
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAll(pending->fd(), buffer, static_cast<std::size_t>(n));
+  }
+  const int saved = errno;
+  ::close(in);
+  errno = saved;
+  return ok && pending->Commit(pending->fd());
+}
+
+}  // namespace layer
