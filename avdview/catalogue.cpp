@@ -1,8 +1,8 @@
 #include "catalogue.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -10,33 +10,68 @@
 
 namespace {
 
-// The longest line built from fixed fields: two strings of 255 characters and their frame.
-constexpr std::size_t LINE_SIZE = 1024;
 // Read-ahead block of a file source.
 constexpr DWORD READ_BLOCK = 64 * 1024;
 
 const char RULE[] = "========================================\r\n";
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void AppendFormat(std::string& listing, const char* format, ...) {
-  char line[LINE_SIZE];
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
-    AppendText(listing, line);
-  } else if (length > 0) {
-    std::string longLine(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(longLine.data(), longLine.size(), format, again);
-    longLine.resize(static_cast<std::size_t>(length));
-    AppendText(listing, longLine.c_str());
+// One argument of AppendFormat: a number or a zero-terminated text.
+struct FormatArg {
+  FormatArg(int value) : number(value) {}
+  FormatArg(DWORD value) : number(value) {}
+  FormatArg(const char* value) : text(value ? value : "") {}
+  long long number = 0;
+  const char* text = nullptr;
+};
+
+void AppendNumber(std::string& out, long long value, unsigned base, std::size_t width, bool zeroPad) {
+  char digits[24];
+  std::size_t count = 0;
+  bool negative = value < 0 && base == 10;
+  unsigned long long rest = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[count++] = "0123456789ABCDEF"[rest % base];
+    rest /= base;
+  } while (rest != 0);
+  std::size_t length = count + (negative ? 1 : 0);
+  std::size_t pad = width > length ? width - length : 0;
+  if (!zeroPad) out.append(pad, ' ');
+  if (negative) out += '-';
+  if (zeroPad) out.append(pad, '0');
+  while (count > 0) out += digits[--count];
+}
+
+// Appends format with its conversions filled in as printf fills them, for the ones the
+// listing uses (%s, %d, %X, with a 0 flag and a width), straight into the listing: a catalogue
+// of many CDs is listed without a formatted copy of every line.
+void AppendFormat(std::string& listing, const char* format, std::initializer_list<FormatArg> args) {
+  const FormatArg* arg = args.begin();
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      const char* plain = p;
+      while (p[1] != '\0' && p[1] != '%') ++p;
+      listing.append(plain, static_cast<std::size_t>(p - plain + 1));
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      listing += '%';
+      continue;
+    }
+    bool zeroPad = *p == '0';
+    if (zeroPad) ++p;
+    std::size_t width = 0;
+    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<std::size_t>(*p++ - '0');
+    if (*p == '\0' || arg == args.end()) break;
+    const FormatArg& value = *arg++;
+    if (*p == 's') {
+      listing += value.text ? value.text : "";
+    } else if (*p == 'd') {
+      AppendNumber(listing, value.number, 10, width, zeroPad);
+    } else if (*p == 'X') {
+      AppendNumber(listing, value.number, 16, width, zeroPad);
+    }
   }
-  va_end(again);
 }
 
 // Reads exactly size bytes; false when the source ends (or fails) first.
@@ -135,9 +170,8 @@ void DecodeCd(const BYTE* data, DWORD size, DecodedCd& cd) {
   for (int t = 0; t < cd.trackCount; ++t) {
     int c = NextByte(data, size, at);
     if (c < 0 || c == 255) {
-      char name[24];
-      std::snprintf(name, sizeof name, "Track %d", t + 1);
-      cd.trackName[t] = name;
+      cd.trackName[t].clear();
+      AppendFormat(cd.trackName[t], "Track %d", {t + 1});
     } else {
       CopyChars(data, size, at, c, cd.trackName[t]);
     }
@@ -167,26 +201,21 @@ DWORD CdCheckValue(const BYTE* data, DWORD size) {
 
 void PrintCd(std::string& listing, const DecodedCd& cd) {
   if (AllArtistsEqual(cd.trackCount, cd.artist)) {
-    AppendFormat(listing, "CD Title: [%s] by [%s]\r\n", cd.title.c_str(), cd.artist[0].c_str());
+    AppendFormat(listing, "CD Title: [%s] by [%s]\r\n", {cd.title.c_str(), cd.artist[0].c_str()});
     for (int n = 1; n <= cd.trackCount; ++n) {
-      AppendFormat(listing, "Track %03d - [%s]\r\n", n, cd.trackName[n - 1].c_str());
+      AppendFormat(listing, "Track %03d - [%s]\r\n", {n, cd.trackName[n - 1].c_str()});
     }
   } else {
-    AppendFormat(listing, "CD Title: [%s]\r\n", cd.title.c_str());
+    AppendFormat(listing, "CD Title: [%s]\r\n", {cd.title.c_str()});
     for (int n = 1; n <= cd.trackCount; ++n) {
-      AppendFormat(listing, "Track %03d - [%s] [%s]\r\n", n, cd.artist[n - 1].c_str(), cd.trackName[n - 1].c_str());
+      AppendFormat(listing, "Track %03d - [%s] [%s]\r\n", {n, cd.artist[n - 1].c_str(), cd.trackName[n - 1].c_str()});
     }
   }
 
   if (cd.programLength > 0) {
-    // "Program: " and up to 255 entries of "256 " fit with the line break.
-    char line[9 + AVD_MAX_ENTRIES * 4 + 3];
-    std::size_t used = static_cast<std::size_t>(std::snprintf(line, sizeof line, "Program: "));
-    for (int i = 0; i < cd.programLength && used < sizeof line; ++i) {
-      used += static_cast<std::size_t>(std::snprintf(line + used, sizeof line - used, "%d ", cd.program[i]));
-    }
-    if (used < sizeof line) std::snprintf(line + used, sizeof line - used, "\r\n");
-    AppendText(listing, line);
+    AppendText(listing, "Program: ");
+    for (int i = 0; i < cd.programLength; ++i) AppendFormat(listing, "%d ", {cd.program[i]});
+    AppendText(listing, "\r\n");
   }
 }
 
@@ -218,7 +247,7 @@ int ListCatalogue(std::string& listing, CatalogueSource& source) {
     AppendText(listing, "Invalid AVD File (3)");
     return 0;
   }
-  AppendFormat(listing, "\r\n%d CDs in File\r\n", static_cast<int>(count));
+  AppendFormat(listing, "\r\n%d CDs in File\r\n", {static_cast<int>(count)});
 
   std::vector<BYTE> data(AVD_MAX_CD_DATA);
   auto cd = std::make_unique<DecodedCd>();
@@ -251,7 +280,7 @@ int ListCatalogue(std::string& listing, CatalogueSource& source) {
       AppendText(listing, "Invalid AVD File (Bad Checksum)");
       continue;
     }
-    AppendFormat(listing, "========================================\r\nCDID %08X\r\n", static_cast<unsigned>(cdId));
+    AppendFormat(listing, "========================================\r\nCDID %08X\r\n", {cdId});
     DecodeCd(data.data(), size, *cd);
     PrintCd(listing, *cd);
   }
@@ -270,7 +299,7 @@ int ShowCatalogue(std::string& listing, LPCSTR path) {
   AppendText(listing, path);
   HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    AppendFormat(listing, "Unable to open file [%s]", path);
+    AppendFormat(listing, "Unable to open file [%s]", {path});
     return 0;
   }
   std::vector<BYTE> buffer(READ_BLOCK);
