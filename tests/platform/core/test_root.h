@@ -9,6 +9,7 @@
 #include <string>
 
 #include "layer/paths.h"
+#include "layer/registry_store.h"
 
 class FreshRoot : public ::testing::Test {
  protected:
@@ -19,8 +20,10 @@ class FreshRoot : public ::testing::Test {
     savedCwd_ = std::filesystem::current_path();
     setenv("SAVERS_ROOT", (dir_ / "root").c_str(), 1);
     layer::ResetRootForTesting();
+    layer::ResetRegistryForTesting();
   }
   void TearDown() override {
+    layer::ResetRegistryForTesting();
     std::filesystem::current_path(savedCwd_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -6,7 +6,8 @@
 
 namespace crt {
 
-inline constexpr int RAND_MAX = 0x7fff;
+// The largest value rand returns (RAND_MAX of the Windows run-time).
+inline constexpr int RandMax = 0x7fff;
 
 // The Windows run-time generator: state = state * 214013 + 2531011, result bits 16..30.
 // One state per process, shared by all threads (updated atomically).

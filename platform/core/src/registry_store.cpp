@@ -1,0 +1,474 @@
+#include "registry_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "layer/paths.h"
+#include "win/registry.h"
+
+namespace layer::registry {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// A failed SQLite call inside a transaction; Run turns it into a Windows code.
+struct SqliteError {
+  int code;
+};
+
+const char* const kShellFoldersKey[] = {"Software",       "Microsoft", "Windows",
+                                        "CurrentVersion", "Explorer",  "Shell Folders"};
+struct ShellFolder {
+  const char* value;
+  const char* path;
+};
+constexpr ShellFolder kShellFolders[] = {
+    {"Desktop", "C:\\WINDOWS\\Desktop"},
+    {"Startup", "C:\\WINDOWS\\Start Menu\\Programs\\StartUp"},
+};
+
+}  // namespace
+
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
+}
+
+// A prepared statement, kept for the life of the connection and reset before each use.
+class Store::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) throw SqliteError{rc};
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Restart() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return *this;
+  }
+  Statement& Bind(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  Statement& Bind(int index, std::string_view text) {
+    // A null pointer would bind NULL; an empty name is an empty text.
+    Check(sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& BindBlob(int index, std::span<const BYTE> data) {
+    // A null pointer would bind NULL; an empty value is an empty blob.
+    Check(data.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                       : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while there is a row.
+  bool Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SqliteError{rc};
+  }
+  void Run() {
+    while (Step()) {
+    }
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+  std::vector<BYTE> Blob(int column) const {
+    const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) throw SqliteError{rc};
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN on construction, ROLLBACK unless committed.
+class Store::Transaction {
+ public:
+  Transaction(sqlite3* db, Mode mode) : db_(db) {
+    Exec(mode == Mode::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+    open_ = true;
+  }
+  ~Transaction() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void Commit() {
+    Exec("COMMIT");
+    open_ = false;
+  }
+
+ private:
+  void Exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw SqliteError{rc};
+  }
+  sqlite3* db_;
+  bool open_ = false;
+};
+
+Store::Store(std::filesystem::path file, std::chrono::milliseconds busyTimeout)
+    : file_(std::move(file)), busyTimeout_(busyTimeout) {}
+
+Store::~Store() {
+  statements_.clear();
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void Store::SetBusyTimeout(std::chrono::milliseconds timeout) {
+  busyTimeout_ = timeout;
+  if (db_) sqlite3_busy_timeout(db_, static_cast<int>(timeout.count()));
+}
+
+LONG Store::Fail(int sqliteCode) {
+  int primary = sqliteCode & 0xff;
+  if (reported_.insert(primary).second) {
+    std::fprintf(stderr, "registry: %s: %s\n", file_.c_str(), sqlite3_errstr(primary));
+  }
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return static_cast<LONG>(ERROR_REGISTRY_CORRUPT);
+  if (primary == SQLITE_NOMEM) return static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
+  return static_cast<LONG>(ERROR_REGISTRY_IO_FAILED);
+}
+
+Store::Statement& Store::Prepare(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+  return it->second->Restart();
+}
+
+// Opens the database on first use and after a failed open; a file that is not a registry is
+// reported and left exactly as it is.
+LONG Store::Open() {
+  if (db_) return ERROR_SUCCESS;
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  LONG result = ERROR_SUCCESS;
+  if (rc != SQLITE_OK) {
+    result = Fail(rc);
+  } else {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+    result = InitialiseSchema();
+  }
+  if (result != ERROR_SUCCESS) {
+    statements_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  return result;
+}
+
+LONG Store::InitialiseSchema() {
+  bool seeded = false;
+  try {
+    Prepare("PRAGMA journal_mode=WAL").Run();
+    Prepare("PRAGMA synchronous=NORMAL").Run();
+    auto version = [this] {
+      Statement& s = Prepare("PRAGMA user_version");
+      s.Step();
+      std::int64_t v = s.Int(0);
+      s.Restart();
+      return v;
+    };
+    if (version() == 0) {
+      Transaction txn(db_, Mode::kWrite);
+      if (version() == 0) {
+        // An unmarked database that already holds tables belongs to something else.
+        Statement& tables = Prepare("SELECT count(*) FROM sqlite_master");
+        tables.Step();
+        bool foreign = tables.Int(0) != 0;
+        tables.Restart();
+        if (foreign) throw SqliteError{SQLITE_NOTADB};
+        for (const char* sql : {
+                 "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                 " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold))",
+                 "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+                 " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                 " UNIQUE(key, fold))",
+                 "INSERT INTO keys(id, parent, name, fold) VALUES"
+                 " (1, 0, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),"
+                 " (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+                 " (3, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE')",
+             }) {
+          int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+          if (rc != SQLITE_OK) throw SqliteError{rc};
+        }
+        SeedShellFolders();
+        ResetStatements();
+        int rc = sqlite3_exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), nullptr, nullptr,
+                              nullptr);
+        if (rc != SQLITE_OK) throw SqliteError{rc};
+        txn.Commit();
+        seeded = true;
+      }
+    } else if (version() != kSchemaVersion) {
+      throw SqliteError{SQLITE_NOTADB};
+    }
+  } catch (const SqliteError& e) {
+    return Fail(e.code);
+  }
+  if (seeded) {
+    for (const ShellFolder& folder : kShellFolders) {
+      if (auto host = HostPath(folder.path)) {
+        std::error_code ec;
+        std::filesystem::create_directories(*host, ec);
+      }
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+void Store::SeedShellFolders() {
+  KeyId key = kCurrentUserId;
+  for (const char* name : kShellFoldersKey) {
+    Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+        .Bind(1, key)
+        .Bind(2, name)
+        .Bind(3, FoldName(name))
+        .Run();
+    key = sqlite3_last_insert_rowid(db_);
+  }
+  for (const ShellFolder& folder : kShellFolders) {
+    std::string_view path(folder.path);
+    std::span<const BYTE> data(reinterpret_cast<const BYTE*>(path.data()), path.size() + 1);
+    Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)")
+        .Bind(1, key)
+        .Bind(2, folder.value)
+        .Bind(3, FoldName(folder.value))
+        .Bind(4, REG_SZ)
+        .BindBlob(5, data)
+        .Run();
+  }
+}
+
+template <typename Body>
+LONG Store::Run(Mode mode, Body&& body) {
+  if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
+  try {
+    Transaction txn(db_, mode);
+    LONG result = body();
+    ResetStatements();
+    if (result == ERROR_SUCCESS) txn.Commit();
+    return result;
+  } catch (const SqliteError& e) {
+    ResetStatements();
+    return Fail(e.code);
+  }
+}
+
+// A statement stepped to its first row only stays active and would keep the read snapshot
+// open past the transaction.
+void Store::ResetStatements() {
+  for (auto& [sql, statement] : statements_) statement->Restart();
+}
+
+bool Store::KeyExists(KeyId key) {
+  Statement& s = Prepare("SELECT 1 FROM keys WHERE id = ?");
+  return s.Bind(1, key).Step();
+}
+
+KeyId Store::FindChild(KeyId parent, std::string_view name) {
+  Statement& s = Prepare("SELECT id FROM keys WHERE parent = ? AND fold = ?");
+  return s.Bind(1, parent).Bind(2, FoldName(name)).Step() ? s.Int(0) : 0;
+}
+
+LONG Store::Walk(KeyId parent, std::span<const std::string> path, KeyId* result) {
+  if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
+  KeyId key = parent;
+  for (const std::string& name : path) {
+    key = FindChild(key, name);
+    if (key == 0) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+  }
+  *result = key;
+  return ERROR_SUCCESS;
+}
+
+LONG Store::OpenKey(KeyId parent, std::span<const std::string> path, KeyId* result) {
+  return Run(Mode::kRead, [&] { return Walk(parent, path, result); });
+}
+
+LONG Store::CreateKey(KeyId parent, std::span<const std::string> path, KeyId* result, bool* created) {
+  return Run(Mode::kWrite, [&]() -> LONG {
+    if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    KeyId key = parent;
+    *created = false;
+    for (const std::string& name : path) {
+      KeyId child = FindChild(key, name);
+      *created = child == 0;
+      if (child == 0) {
+        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+            .Bind(1, key)
+            .Bind(2, name)
+            .Bind(3, FoldName(name))
+            .Run();
+        child = sqlite3_last_insert_rowid(db_);
+      }
+      key = child;
+    }
+    *result = key;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::QueryValue(KeyId key, std::string_view name, Value* value) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    Statement& s = Prepare("SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+    if (!s.Bind(1, key).Bind(2, FoldName(name)).Step()) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    *value = Value{s.Text(0), static_cast<DWORD>(s.Int(1)), s.Blob(2)};
+    return ERROR_SUCCESS;
+  });
+}
+
+// Overwriting keeps the value's place in the enumeration and the case of its first name.
+LONG Store::SetValue(KeyId key, std::string_view name, DWORD type, std::span<const BYTE> data) {
+  return SetValueInSubkey(key, {}, name, type, data);
+}
+
+LONG Store::SetValueInSubkey(KeyId parent, std::span<const std::string> path, std::string_view name, DWORD type,
+                             std::span<const BYTE> data) {
+  return Run(Mode::kWrite, [&]() -> LONG {
+    if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    KeyId key = parent;
+    for (const std::string& component : path) {
+      KeyId child = FindChild(key, component);
+      if (child == 0) {
+        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+            .Bind(1, key)
+            .Bind(2, component)
+            .Bind(3, FoldName(component))
+            .Run();
+        child = sqlite3_last_insert_rowid(db_);
+      }
+      key = child;
+    }
+    std::string fold = FoldName(name);
+    Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?")
+        .Bind(1, type)
+        .BindBlob(2, data)
+        .Bind(3, key)
+        .Bind(4, fold)
+        .Run();
+    if (sqlite3_changes(db_) == 0) {
+      Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)")
+          .Bind(1, key)
+          .Bind(2, name)
+          .Bind(3, fold)
+          .Bind(4, type)
+          .BindBlob(5, data)
+          .Run();
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::DeleteValue(KeyId key, std::string_view name) {
+  return Run(Mode::kWrite, [&]() -> LONG {
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    Prepare("DELETE FROM vals WHERE key = ? AND fold = ?").Bind(1, key).Bind(2, FoldName(name)).Run();
+    return sqlite3_changes(db_) == 0 ? static_cast<LONG>(ERROR_FILE_NOT_FOUND) : ERROR_SUCCESS;
+  });
+}
+
+LONG Store::EnumKey(KeyId key, DWORD index, std::string* name) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    Statement& s = Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    if (!s.Bind(1, key).Bind(2, index).Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    *name = s.Text(0);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::EnumValue(KeyId key, DWORD index, Value* value) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    Statement& s = Prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!s.Bind(1, key).Bind(2, index).Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    *value = Value{s.Text(0), static_cast<DWORD>(s.Int(1)), s.Blob(2)};
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::QueryInfo(KeyId key, KeyInfo* info) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
+    Statement& keys =
+        Prepare("SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?");
+    keys.Bind(1, key).Step();
+    info->subkeys = static_cast<DWORD>(keys.Int(0));
+    info->maxSubkeyLength = static_cast<DWORD>(keys.Int(1));
+    Statement& vals = Prepare(
+        "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), coalesce(max(length(data)), 0)"
+        " FROM vals WHERE key = ?");
+    vals.Bind(1, key).Step();
+    info->values = static_cast<DWORD>(vals.Int(0));
+    info->maxValueNameLength = static_cast<DWORD>(vals.Int(1));
+    info->maxValueLength = static_cast<DWORD>(vals.Int(2));
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::DeleteKey(KeyId parent, std::span<const std::string> path) {
+  return Run(Mode::kWrite, [&]() -> LONG {
+    KeyId key = 0;
+    if (LONG rc = Walk(parent, path, &key); rc != ERROR_SUCCESS) return rc;
+    if (key <= kLocalMachineId) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    if (Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1").Bind(1, key).Step()) {
+      return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    }
+    RemoveTree(key, true);
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::DeleteTree(KeyId parent, std::span<const std::string> path) {
+  return Run(Mode::kWrite, [&]() -> LONG {
+    KeyId key = 0;
+    if (LONG rc = Walk(parent, path, &key); rc != ERROR_SUCCESS) return rc;
+    RemoveTree(key, !path.empty());
+    return ERROR_SUCCESS;
+  });
+}
+
+// Removes every key below `key` with its values, the values of `key`, and `key` itself
+// when asked to.
+void Store::RemoveTree(KeyId key, bool includeSelf) {
+  Prepare(
+      "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN t ON keys.parent = t.id)"
+      " DELETE FROM vals WHERE key IN t")
+      .Bind(1, key)
+      .Run();
+  Prepare(
+      "WITH RECURSIVE t(id) AS (SELECT id FROM keys WHERE parent = ?1"
+      " UNION ALL SELECT keys.id FROM keys JOIN t ON keys.parent = t.id)"
+      " DELETE FROM keys WHERE id IN t")
+      .Bind(1, key)
+      .Run();
+  if (includeSelf) Prepare("DELETE FROM keys WHERE id = ?").Bind(1, key).Run();
+}
+
+}  // namespace layer::registry

@@ -1,0 +1,112 @@
+#pragma once
+// The registry database: one SQLite connection to <root>/registry.db with the key tree and
+// the values. Every call is one transaction (writes take the write lock at once, so two
+// processes never interleave half a write) and returns a Windows error code. Not thread
+// safe by itself: the registry calls serialise access.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace layer::registry {
+
+using KeyId = std::int64_t;
+
+// The fixed ids of the root keys.
+inline constexpr KeyId kClassesRootId = 1;
+inline constexpr KeyId kCurrentUserId = 2;
+inline constexpr KeyId kLocalMachineId = 3;
+
+// Longest key name and value name Windows accepts, in characters.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
+
+struct Value {
+  std::string name;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+struct KeyInfo {
+  DWORD subkeys = 0;
+  DWORD maxSubkeyLength = 0;
+  DWORD values = 0;
+  DWORD maxValueNameLength = 0;
+  DWORD maxValueLength = 0;
+};
+
+// The name as it is compared and sorted: ASCII letters upper-cased, as Windows orders keys.
+std::string FoldName(std::string_view name);
+
+class Store {
+ public:
+  Store(std::filesystem::path file, std::chrono::milliseconds busyTimeout);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+  // Walks `path` (components, already split) from `parent`; ERROR_FILE_NOT_FOUND when a
+  // component is missing, ERROR_KEY_DELETED when `parent` itself is gone.
+  LONG OpenKey(KeyId parent, std::span<const std::string> path, KeyId* result);
+  // As OpenKey, making missing keys; *created tells whether the last one was new.
+  LONG CreateKey(KeyId parent, std::span<const std::string> path, KeyId* result, bool* created);
+  LONG QueryValue(KeyId key, std::string_view name, Value* value);
+  LONG SetValue(KeyId key, std::string_view name, DWORD type, std::span<const BYTE> data);
+  // As CreateKey followed by SetValue, in one transaction.
+  LONG SetValueInSubkey(KeyId parent, std::span<const std::string> path, std::string_view name, DWORD type,
+                        std::span<const BYTE> data);
+  LONG DeleteValue(KeyId key, std::string_view name);
+  LONG EnumKey(KeyId key, DWORD index, std::string* name);
+  LONG EnumValue(KeyId key, DWORD index, Value* value);
+  LONG QueryInfo(KeyId key, KeyInfo* info);
+  // Deletes the key at `path` below `parent` (the parent itself for an empty path) when it
+  // has no subkeys; ERROR_ACCESS_DENIED when it has some or is a root.
+  LONG DeleteKey(KeyId parent, std::span<const std::string> path);
+  // Deletes the key at `path` with everything below it; for an empty path only what is
+  // below `parent` (its subkeys and values).
+  LONG DeleteTree(KeyId parent, std::span<const std::string> path);
+
+ private:
+  class Statement;
+  class Transaction;
+  enum class Mode { kRead, kWrite };
+
+  LONG Open();
+  LONG InitialiseSchema();
+  void SeedShellFolders();
+  // Runs `body` inside a transaction on an open database; maps SQLite failures to a
+  // Windows code and reports them once.
+  template <typename Body>
+  LONG Run(Mode mode, Body&& body);
+  Statement& Prepare(const char* sql);
+  void ResetStatements();
+  LONG Fail(int sqliteCode);
+
+  bool KeyExists(KeyId key);
+  // Finds the child of `parent` named `name` (any case); 0 when there is none.
+  KeyId FindChild(KeyId parent, std::string_view name);
+  LONG Walk(KeyId parent, std::span<const std::string> path, KeyId* result);
+  void RemoveTree(KeyId key, bool includeSelf);
+
+  std::filesystem::path file_;
+  std::chrono::milliseconds busyTimeout_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
+  std::set<int> reported_;
+};
+
+}  // namespace layer::registry

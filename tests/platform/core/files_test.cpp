@@ -1,0 +1,180 @@
+#include <fstream>
+#include <set>
+
+#include "test_root.h"
+#include "win/crt.h"
+#include "win/files.h"
+#include "win/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    fs::create_directories(driveC() / "Work");
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void Spill(const fs::path& p, std::string_view text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // Files in a folder, hidden temporaries included.
+  static std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(FilesTest, WriteThenReadBackThroughHandles) {
+  HANDLE out = CreateFileA("C:\\Work\\a.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(out, "AVRX\0\0\0\0", 8, &written, nullptr));
+  EXPECT_EQ(written, 8u);
+  EXPECT_TRUE(CloseHandle(out));
+
+  HANDLE in = CreateFileA("c:\\work\\A.BIN", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(in, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(in, nullptr), 8u);
+  char buffer[16] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(in, buffer, sizeof buffer, &read, nullptr));  // fewer bytes at the end is success
+  EXPECT_EQ(read, 8u);
+  EXPECT_EQ(std::string(buffer, 4), "AVRX");
+  ASSERT_TRUE(ReadFile(in, buffer, 4, &read, nullptr));
+  EXPECT_EQ(read, 0u);
+  EXPECT_TRUE(CloseHandle(in));
+  EXPECT_FALSE(CloseHandle(in));  // a closed handle is refused
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, ANewFileAppearsOnlyWhenClosed) {
+  Spill(driveC() / "Work" / "keep.dat", "old contents");
+  HANDLE out = CreateFileA("C:\\Work\\keep.dat", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  DWORD written;
+  WriteFile(out, "new", 3, &written, nullptr);
+  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "old contents");  // still whole while writing
+  CloseHandle(out);
+  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "new");
+  EXPECT_EQ(Names(driveC() / "Work"), std::set<std::string>{"keep.dat"});  // no temporary left
+}
+
+TEST_F(FilesTest, OpenErrorsAreWindowsErrors) {
+  struct Case {
+    const char* path;
+    DWORD disposition;
+    DWORD error;
+  } cases[] = {
+      {"C:\\Work\\missing.txt", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"C:\\NoFolder\\x.txt", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"C:\\NoFolder\\x.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {"C:\\Work", OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"", OPEN_EXISTING, ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CreateFileA(c.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  Spill(driveC() / "Work" / "there", "x");
+  EXPECT_EQ(CreateFileA("C:\\Work\\there", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+}
+
+TEST_F(FilesTest, CopyDeleteAndMove) {
+  Spill(driveC() / "Work" / "src.scr", "saver");
+  EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\Quor30.scr", FALSE));
+  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver");
+  EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  Spill(driveC() / "Work" / "src.scr", "saver 2");
+  EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", FALSE));  // replaces, same file
+  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver 2");
+  EXPECT_FALSE(CopyFileA("C:\\Work\\none", "C:\\Work\\x", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\Nowhere\\x", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  EXPECT_TRUE(MoveFileA("C:\\Work\\src.scr", "C:\\Work\\moved.scr"));
+  EXPECT_FALSE(MoveFileA("C:\\Work\\moved.scr", "C:\\WINDOWS\\SYSTEM\\Quor30.scr"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+  EXPECT_TRUE(DeleteFileA("c:\\windows\\system\\QUOR30.scr"));
+  EXPECT_FALSE(DeleteFileA("C:\\WINDOWS\\SYSTEM\\Quor30.scr"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DeleteFileA("C:\\Work"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FilesTest, FoldersAndAttributes) {
+  EXPECT_TRUE(CreateDirectoryA("C:\\Work\\Sets", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("C:\\work\\SETS", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryA("C:\\a\\b\\c", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesA("C:\\Work\\Sets") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+
+  Spill(driveC() / "Work" / "Sets" / "stray.txt", "x");
+  EXPECT_FALSE(RemoveDirectoryA("C:\\Work\\Sets"));  // not empty
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_TRUE(fs::exists(driveC() / "Work" / "Sets" / "stray.txt"));
+  EXPECT_FALSE(RemoveDirectoryA("C:\\Work\\Sets\\stray.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_TRUE(DeleteFileA("C:\\Work\\Sets\\stray.txt"));
+  EXPECT_TRUE(RemoveDirectoryA("C:\\Work\\Sets"));
+  EXPECT_EQ(GetFileAttributesA("C:\\Work\\Sets"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, FindMatchesWildcardsWithoutRegardToCase) {
+  for (const char* name : {"One.ORU", "two.oru", "three.txt", "README", "a.oruX"}) Spill(driveC() / "Work" / name, "x");
+  fs::create_directories(driveC() / "Work" / "Sub.oru");
+  const auto find = [](const char* pattern) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do found.emplace_back(data.cFileName);
+    while (FindNextFileA(h, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(h));
+    return found;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(find("C:\\Work\\*.oru"), (V{"One.ORU", "Sub.oru", "two.oru"}));
+  EXPECT_EQ(find("c:\\work\\T??.ORU"), (V{"two.oru"}));
+  EXPECT_EQ(find("C:\\Work\\*.*"), (V{".", "..", "a.oruX", "One.ORU", "README", "Sub.oru", "three.txt", "two.oru"}));
+  EXPECT_EQ(find("C:\\Work\\nothing*"), V{});
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  WIN32_FIND_DATAA data;
+  EXPECT_EQ(FindFirstFileA("C:\\NoSuch\\*.*", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, CrtFopenWritesWholeFiles) {
+  std::FILE* f = crt::fopen("C:\\Work\\ZoikStat.dat", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("Starting Zoiklings\n", f);
+  EXPECT_FALSE(fs::exists(driveC() / "Work" / "ZoikStat.dat"));
+  EXPECT_EQ(crt::fclose(f), 0);
+  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\n");
+
+  f = crt::fopen("c:\\WORK\\zoikstat.DAT", "a");  // appends in place, any case
+  ASSERT_NE(f, nullptr);
+  std::fputs("more\n", f);
+  EXPECT_EQ(crt::fclose(f), 0);
+  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
+  EXPECT_EQ(crt::fopen("C:\\Missing\\x.dat", "w"), nullptr);
+  EXPECT_EQ(crt::fopen("C:\\Work\\missing.dat", "r"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <cstring>
+#include <fstream>
+
+#include "test_root.h"
+#include "win/profile.h"
+#include "win/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileTest : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    fs::create_directories(driveC() / "WINDOWS");
+  }
+  fs::path Ini(const char* name) const { return driveC() / "WINDOWS" / name; }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void Spill(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
+};
+
+TEST_F(ProfileTest, ReadsWithDefaultsAndWithoutRegardToCase) {
+  Spill(Ini("control.ini"),
+        "; comment\r\n[Screen Saver.Quorvel 3.0]\r\n  biots = 40 \r\nname=\"Quoted value\"\r\n"
+        "empty=\r\n[Other]\r\nbiots=7\r\n");
+  char buffer[64];
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* fallback;
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {"screen saver.QUORVEL 3.0", "BIOTS", "x", "control.ini", "40"},
+      {"Screen Saver.Quorvel 3.0", "name", "x", "control.ini", "Quoted value"},
+      {"Screen Saver.Quorvel 3.0", "empty", "x", "control.ini", ""},
+      {"Screen Saver.Quorvel 3.0", "missing", "dflt  ", "control.ini", "dflt"},
+      {"Missing", "biots", "d", "control.ini", "d"},
+      {"Other", "biots", "d", "C:\\WINDOWS\\CONTROL.INI", "7"},
+      {"Other", "biots", nullptr, "nosuch.ini", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    const DWORD n = GetPrivateProfileStringA(c.section, c.key, c.fallback, buffer, sizeof buffer, c.file);
+    EXPECT_STREQ(buffer, c.expected);
+    EXPECT_EQ(n, std::strlen(c.expected));
+  }
+  char tiny[4];
+  EXPECT_EQ(GetPrivateProfileStringA("Screen Saver.Quorvel 3.0", "name", "", tiny, sizeof tiny, "control.ini"), 3u);
+  EXPECT_STREQ(tiny, "Quo");
+}
+
+TEST_F(ProfileTest, IntegersTakeASignAndTheLeadingDigits) {
+  Spill(Ini("test.ini"), "[n]\nplain=42\nneg=-17\npos=+5\ntrail=12abc\nword=abc\nblank=\n");
+  struct Case {
+    const char* key;
+    int expected;
+  } cases[] = {{"plain", 42}, {"neg", -17}, {"pos", 5}, {"trail", 12}, {"word", 0}, {"blank", 0}, {"missing", 99}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("N", c.key, 99, "test.ini")), c.expected);
+  }
+  EXPECT_EQ(GetPrivateProfileIntA("n", "plain", 99, "missing.ini"), 99u);
+}
+
+TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
+  const std::string before =
+      "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nSCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\ORUMA.SCR\r\n"
+      "\r\n[drivers]\r\nwave=mmdrv.dll\r\n";
+  Spill(Ini("SYSTEM.INI"), before);
+  ASSERT_TRUE(WritePrivateProfileStringA("Boot", "scrnsave.exe", "(None)", "system.ini"));
+  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
+            "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\n"
+            "\r\n[drivers]\r\nwave=mmdrv.dll\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringA("boot", "new", "1", "SYSTEM.INI"));  // after the last key
+  ASSERT_TRUE(WritePrivateProfileStringA("Fresh", "k", "v", "SYSTEM.INI"));  // a new section at the end
+  ASSERT_TRUE(WritePrivateProfileStringA("drivers", "wave", nullptr, "SYSTEM.INI"));  // delete a key
+  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
+            "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\nnew=1\r\n"
+            "\r\n[drivers]\r\n[Fresh]\r\nk=v\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringA("drivers", nullptr, nullptr, "SYSTEM.INI"));  // delete a section
+  char buffer[32];
+  GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", buffer, sizeof buffer, "SYSTEM.INI");
+  EXPECT_STREQ(buffer, "(None)");
+  EXPECT_EQ(GetPrivateProfileIntA("fresh", "k", 5, "SYSTEM.INI"), 0u);
+  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")).find("[drivers]"), std::string::npos);
+}
+
+TEST_F(ProfileTest, WriteMakesTheFileAndFailsCleanlyWithoutItsFolder) {
+  ASSERT_TRUE(WriteProfileStringA("ZoikSaver", "Speed", "3"));
+  EXPECT_EQ(Slurp(Ini("WIN.INI")), "[ZoikSaver]\r\nSpeed=3\r\n");
+  EXPECT_EQ(GetProfileIntA("zoiksaver", "speed", 1), 3u);
+
+  EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", "C:\\NoFolder\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(fs::exists(driveC() / "NoFolder"));
+}
+
+TEST_F(ProfileTest, ListsSectionsAndKeys) {
+  Spill(Ini("list.ini"), "[a]\nx=1\ny=2\n[b]\n");
+  char buffer[32];
+  EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer, "list.ini"), 4u);
+  EXPECT_EQ(std::string(buffer, 5), std::string("a\0b\0\0", 5));
+  EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", buffer, sizeof buffer, "list.ini"), 4u);
+  EXPECT_EQ(std::string(buffer, 5), std::string("x\0y\0\0", 5));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// The commands of reg; each returns the exit status (0 success, 1 failure) and has
+// reported a failure on standard error.
+
+#include <span>
+#include <string_view>
+
+namespace reg {
+
+// args[0] is the command name (query, add, delete, export, import; any case).
+int RunCommand(std::span<const std::string_view> args);
+
+}  // namespace reg
