@@ -25,11 +25,13 @@ Registry& Classes() {
     edit.proc = ControlProc;
     edit.control = MakeEdit;
     edit.cursor = LoadCursorA(nullptr, IDC_IBEAM);
-    r->classes[LowerAscii(edit.name)] = std::make_shared<const WindowClass>(std::move(edit));
+    const std::string editKey = LowerAscii(edit.name);  // before edit is moved from
+    r->classes[editKey] = std::make_shared<const WindowClass>(std::move(edit));
     WindowClass dialog;  // the hidden owner of the default configuration dialog
     dialog.name = "#32770";
     dialog.proc = DefWindowProcA;
-    r->classes[LowerAscii(dialog.name)] = std::make_shared<const WindowClass>(std::move(dialog));
+    const std::string dialogKey = LowerAscii(dialog.name);
+    r->classes[dialogKey] = std::make_shared<const WindowClass>(std::move(dialog));
     return r;
   }();
   return *registry;
