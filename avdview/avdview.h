@@ -1,0 +1,14 @@
+#pragma once
+// AVDVIEW's window program: the main window and its commands.
+
+#include "win/user.h"
+
+// Lists the catalogue file at path into the text control; 1 when every record was read.
+int ShowCatalogue(HWND hwndText, LPCSTR path);
+
+// The about box (dialog 403) and the "&Open AVD File" command; they need the dialogs layer and
+// do nothing without it (dialogs.cpp, no_dialogs.cpp).
+void ShowAboutBox(HWND hwndOwner);
+void OpenAvdFile(HWND hwndOwner, HWND hwndText);
+
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
