@@ -3,14 +3,11 @@
 #include "avdview.h"
 
 #include <string>
-#include <vector>
 
 #include "catalogue.h"
-#include "layer/host.h"
-#include "layer/process.h"
 #include "resources/resource.h"
 #include "win/gdi.h"
-#include "win/system.h"
+#include "win/winmain.h"
 
 namespace {
 
@@ -97,12 +94,4 @@ int WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmdLine, i
     DispatchMessageA(&msg);
   }
   return static_cast<int>(msg.wParam);
-}
-
-int main(int argc, char** argv) {
-  layer::host::Init(argc, argv);
-  // The arguments after the program name, quoted the Windows way, as WinMain receives them.
-  std::vector<std::string> args(argv, argv + argc);
-  std::string commandLine = argc > 1 ? layer::JoinCommandLine(std::vector<std::string>(args.begin() + 1, args.end())) : "";
-  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
 }

@@ -10,5 +10,3 @@ int ShowCatalogue(HWND hwndText, LPCSTR path);
 // do nothing without it (dialogs.cpp, no_dialogs.cpp).
 void ShowAboutBox(HWND hwndOwner);
 void OpenAvdFile(HWND hwndOwner, HWND hwndText);
-
-int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
