@@ -9,12 +9,13 @@
 #include "win/gdi.h"
 #include "win/winmain.h"
 
+HINSTANCE hInst;
+
 namespace {
 
 const char szClassName[] = "AVDVIEW";
 const char szTitle[] = "AVDVIEW Application";
 
-HINSTANCE hInst;
 HWND hwndAvdText;
 // The listing shown in hwndAvdText.
 std::string gListing;
@@ -67,6 +68,7 @@ int ShowCatalogue(HWND hwndText, LPCSTR path) {
 int WinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, LPSTR lpCmdLine, int nCmdShow) {
   hInst = hInstance;
   RegisterAvdViewResources();
+  RegisterAvdViewDialogs();
 
   WNDCLASSA wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;

@@ -3,5 +3,6 @@
 
 #include "avdview.h"
 
+void RegisterAvdViewDialogs() {}
 void ShowAboutBox(HWND /*hwndOwner*/) {}
 void OpenAvdFile(HWND /*hwndOwner*/, HWND /*hwndText*/) {}
