@@ -23,11 +23,11 @@ std::string gListing;
 LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      hwndAvdText = CreateWindowA("EDIT", "",
-                                  WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_LEFT | ES_MULTILINE |
-                                      ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_READONLY,
-                                  0, 0, 0, 0, hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_AVDTEXT)),
-                                  hInst, nullptr);
+      hwndAvdText =
+          CreateWindowA("EDIT", "",
+                        WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_AUTOHSCROLL |
+                            ES_AUTOVSCROLL | ES_READONLY,
+                        0, 0, 0, 0, hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_AVDTEXT)), hInst, nullptr);
       return hwndAvdText != nullptr ? 0 : -1;
     case WM_SIZE:
       MoveWindow(hwndAvdText, 0, 0, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)),

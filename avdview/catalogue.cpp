@@ -28,7 +28,8 @@ void AppendNumber(std::string& out, long long value, unsigned base, std::size_t 
   char digits[24];
   std::size_t count = 0;
   bool negative = value < 0 && base == 10;
-  unsigned long long rest = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long rest =
+      negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   do {
     digits[count++] = "0123456789ABCDEF"[rest % base];
     rest /= base;

@@ -33,10 +33,10 @@ struct DecodedCd {
 
 // Where catalogue bytes come from: an open file read ahead in blocks, or a block in memory.
 struct CatalogueSource {
-  HANDLE file;        // INVALID_HANDLE_VALUE for a block in memory
-  const BYTE* next;   // unread bytes at hand
+  HANDLE file;       // INVALID_HANDLE_VALUE for a block in memory
+  const BYTE* next;  // unread bytes at hand
   const BYTE* end;
-  BYTE* buffer;       // read-ahead buffer of a file source
+  BYTE* buffer;  // read-ahead buffer of a file source
   DWORD bufferSize;
 };
 

@@ -1,10 +1,10 @@
-#include "resource.h"
+#include "layer/resources.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "layer/resources.h"
+#include "resource.h"
 #include "win/user.h"
 
 // The icon's bytes (resources/avdview.png), compiled in by the build.
@@ -14,11 +14,8 @@ extern const std::size_t kAvdViewIconSize;
 namespace {
 
 const layer::resources::MenuItemTemplate kAvdMenu[] = {
-    {MF_POPUP | MF_END, 0, "&File"},
-    {MF_STRING, IDM_OPENAVD, "&Open AVD File"},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING, IDM_ABOUT, "&About"},
-    {MF_STRING | MF_END, IDM_EXIT, "E&xit"},
+    {MF_POPUP | MF_END, 0, "&File"},  {MF_STRING, IDM_OPENAVD, "&Open AVD File"}, {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, IDM_ABOUT, "&About"}, {MF_STRING | MF_END, IDM_EXIT, "E&xit"},
 };
 
 }  // namespace

@@ -66,11 +66,11 @@ void PutCd(Bytes& out, const Cd& cd, bool zeroChecksum) {
 
 namespace {
 
-constexpr std::array<const char*, 16> WORDS = {
-    "Blue",  "River", "Night", "Glass", "Morning", "Echo",   "Silver", "Harbour",
-    "Paper", "Storm", "Quiet", "Lights", "Winter", "Garden", "Signal", "Orchard"};
-constexpr std::array<const char*, 8> ARTISTS = {
-    "The Lanterns", "Mira Solen", "Quartet Nord", "Dario Vell", "Kestrel", "Anna Brook", "Low Tide", "Orla Finn"};
+constexpr std::array<const char*, 16> WORDS = {"Blue",   "River",   "Night",  "Glass",  "Morning", "Echo",
+                                               "Silver", "Harbour", "Paper",  "Storm",  "Quiet",   "Lights",
+                                               "Winter", "Garden",  "Signal", "Orchard"};
+constexpr std::array<const char*, 8> ARTISTS = {"The Lanterns", "Mira Solen", "Quartet Nord", "Dario Vell",
+                                                "Kestrel",      "Anna Brook", "Low Tide",     "Orla Finn"};
 
 // A small linear congruential generator: the same catalogue for the same seed.
 struct Generator {
@@ -113,7 +113,8 @@ Bytes SampleCatalogue(std::uint32_t count, std::uint32_t seed) {
     }
     if (random.Next(4) == 0) {
       int length = 1 + static_cast<int>(random.Next(static_cast<std::uint32_t>(tracks)));
-      for (int p = 0; p < length; ++p) cd.program.push_back(static_cast<std::uint8_t>(random.Next(static_cast<std::uint32_t>(tracks))));
+      for (int p = 0; p < length; ++p)
+        cd.program.push_back(static_cast<std::uint8_t>(random.Next(static_cast<std::uint32_t>(tracks))));
     }
     PutCd(out, cd, random.Next(2) == 0);
   }

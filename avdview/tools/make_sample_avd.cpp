@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_sample_avd: at most 65536 CDs\n");
     return 2;
   }
-  avdsample::Bytes bytes = avdsample::SampleCatalogue(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(seed));
+  avdsample::Bytes bytes =
+      avdsample::SampleCatalogue(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(seed));
   if (!avdsample::WriteWholeFile(argv[1], bytes)) {
     std::fprintf(stderr, "make_sample_avd: cannot write %s\n", argv[1]);
     return 1;

@@ -27,13 +27,17 @@ std::string DumpText(const std::string& line) {
     char c = line[at];
     if (c == '\\' && at + 1 < line.size()) {
       char e = line[++at];
-      if (e == 'r') c = '\r';
-      else if (e == 'n') c = '\n';
-      else if (e == 't') c = '\t';
+      if (e == 'r')
+        c = '\r';
+      else if (e == 'n')
+        c = '\n';
+      else if (e == 't')
+        c = '\t';
       else if (e == 'u' && at + 4 < line.size()) {
         c = static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16));
         at += 4;
-      } else c = e;
+      } else
+        c = e;
     }
     text += c;
   }
@@ -54,7 +58,8 @@ class AvdViewProgram : public FreshRoot {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     unsetenv("SAVERS_DUMP");
     unsetenv("SAVERS_RUN_MS");
     if (!started) {
@@ -72,7 +77,8 @@ class AvdViewProgram : public FreshRoot {
     std::string row;
     std::string text = "<no control 700>";
     while (std::getline(in, row)) {
-      if (row.find("\"id\":700,") != std::string::npos && row.find("\"window\":\"AVDVIEW Application\"") != std::string::npos) {
+      if (row.find("\"id\":700,") != std::string::npos &&
+          row.find("\"window\":\"AVDVIEW Application\"") != std::string::npos) {
         text = DumpText(row);
       }
     }

@@ -1,6 +1,8 @@
 // Listing whole catalogue files: header and record errors, checksums, files that cannot be
 // opened, and the read-ahead of the file reader.
 
+#include "catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "avd_writer.h"
-#include "catalogue.h"
 #include "test_root.h"
 
 namespace {
@@ -86,7 +87,8 @@ std::vector<FileCase> FileCases() {
   {
     Bytes b = Header(2);
     avdsample::PutCd(b, SmallCd(0xAB, "First"));
-    cases.push_back({"FewerRecordsThanCount", b, "\r\n2 CDs in File\r\n" + SmallCdListing(0xAB, "First") + "Error Reading File (4)", 0});
+    cases.push_back({"FewerRecordsThanCount", b,
+                     "\r\n2 CDs in File\r\n" + SmallCdListing(0xAB, "First") + "Error Reading File (4)", 0});
   }
   {
     Bytes b = Header(1);
@@ -137,13 +139,14 @@ std::vector<FileCase> FileCases() {
   }
   {
     // The worked example, stored with a checksum of 0.
-    Bytes data = {0x00, 0x00, 0x03, 0x41, 0x62, 0x63, 0x02, 0x00, 0xFF, 0xFE,
-                  0x05, 0x49, 0x6E, 0x74, 0x72, 0x6F, 0xFF};
+    Bytes data = {0x00, 0x00, 0x03, 0x41, 0x62, 0x63, 0x02, 0x00, 0xFF, 0xFE, 0x05, 0x49, 0x6E, 0x74, 0x72, 0x6F, 0xFF};
     Bytes b = Header(1);
     avdsample::PutRecord(b, 0xDEADBEEF, data, 0);
-    cases.push_back({"WorkedExample", b,
-                     one + RULE + "CDID DEADBEEF\r\nCD Title: [Abc] by [Artist]\r\nTrack 001 - [Intro]\r\nTrack 002 - [Track 2]\r\n" + RULE,
-                     1});
+    cases.push_back(
+        {"WorkedExample", b,
+         one + RULE +
+             "CDID DEADBEEF\r\nCD Title: [Abc] by [Artist]\r\nTrack 001 - [Intro]\r\nTrack 002 - [Track 2]\r\n" + RULE,
+         1});
   }
   {
     // A record's data walk never leaves the record: the next record is read whole.
@@ -152,11 +155,12 @@ std::vector<FileCase> FileCases() {
     cut.resize(8);  // title and N = 2, no M, no entries
     avdsample::PutRecord(b, 1, cut, 0);
     avdsample::PutCd(b, SmallCd(2, "Next"));
-    cases.push_back({"DataWalkStopsAtRecordEnd", b,
-                     "\r\n2 CDs in File\r\n" + RULE +
-                         "CDID 00000001\r\nCD Title: [Cut] by [Artist]\r\nTrack 001 - [Track 1]\r\nTrack 002 - [Track 2]\r\n" +
-                         SmallCdListing(2, "Next") + RULE,
-                     1});
+    cases.push_back(
+        {"DataWalkStopsAtRecordEnd", b,
+         "\r\n2 CDs in File\r\n" + RULE +
+             "CDID 00000001\r\nCD Title: [Cut] by [Artist]\r\nTrack 001 - [Track 1]\r\nTrack 002 - [Track 2]\r\n" +
+             SmallCdListing(2, "Next") + RULE,
+         1});
   }
   return cases;
 }
@@ -189,7 +193,8 @@ TEST_F(CatalogueFile, OpensWindowsPathInTheRootsDrive) {
 TEST_F(CatalogueFile, FileListsAsTheSameBytesInMemory) {
   const Bytes catalogue = avdsample::SampleCatalogue(2000, 7);
   ASSERT_GT(catalogue.size(), 4u * 64 * 1024);
-  for (std::size_t cut : {catalogue.size(), catalogue.size() - 1, std::size_t{65536}, std::size_t{65537}, std::size_t{131071}}) {
+  for (std::size_t cut :
+       {catalogue.size(), catalogue.size() - 1, std::size_t{65536}, std::size_t{65537}, std::size_t{131071}}) {
     SCOPED_TRACE(cut);
     Bytes bytes(catalogue.begin(), catalogue.begin() + static_cast<std::ptrdiff_t>(cut));
     std::string inMemory;

@@ -24,8 +24,8 @@ std::string Print(const Bytes& data) {
 }
 
 TEST(DecodeCd, WorkedExampleBytes) {
-  const Bytes data = {0x00, 0x00, 0x03, 0x41, 0x62, 0x63, 0x02, 0x00, 0xFF, 0xFE,
-                      0x05, 0x49, 0x6E, 0x74, 0x72, 0x6F, 0xFF};
+  const Bytes data = {0x00, 0x00, 0x03, 0x41, 0x62, 0x63, 0x02, 0x00, 0xFF,
+                      0xFE, 0x05, 0x49, 0x6E, 0x74, 0x72, 0x6F, 0xFF};
   EXPECT_EQ(Print(data),
             "CD Title: [Abc] by [Artist]\r\n"
             "Track 001 - [Intro]\r\n"
@@ -138,8 +138,10 @@ TEST(DecodeCd, StopsAtEveryDataSize) {
     const char* name2;
   };
   const Expect table[] = {
-      {0, "", 0, 0, "", "", ""},          {3, "", 0, 0, "", "", ""},
-      {5, "Ab", 0, 0, "", "", ""},        {7, "Abc", 2, 0, "Artist", "Track 1", "Track 2"},
+      {0, "", 0, 0, "", "", ""},
+      {3, "", 0, 0, "", "", ""},
+      {5, "Ab", 0, 0, "", "", ""},
+      {7, "Abc", 2, 0, "Artist", "Track 1", "Track 2"},
       {9, "Abc", 2, 1, "Artist", "Track 1", "Track 2"},
       {10, "Abc", 2, 2, "Artist", "Track 1", "Track 2"},
       {13, "Abc", 2, 2, "An", "Track 1", "Track 2"},
