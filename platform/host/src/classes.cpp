@@ -25,13 +25,11 @@ Registry& Classes() {
     edit.proc = ControlProc;
     edit.control = MakeEdit;
     edit.cursor = LoadCursorA(nullptr, IDC_IBEAM);
-    const std::string editKey = LowerAscii(edit.name);  // before edit is moved from
-    r->classes[editKey] = std::make_shared<const WindowClass>(std::move(edit));
+    r->classes["edit"] = std::make_shared<const WindowClass>(std::move(edit));
     WindowClass dialog;  // the hidden owner of the default configuration dialog
     dialog.name = "#32770";
     dialog.proc = DefWindowProcA;
-    const std::string dialogKey = LowerAscii(dialog.name);
-    r->classes[dialogKey] = std::make_shared<const WindowClass>(std::move(dialog));
+    r->classes["#32770"] = std::make_shared<const WindowClass>(std::move(dialog));
     return r;
   }();
   return *registry;
