@@ -60,6 +60,11 @@ void RequestEnd() {
       return;
     }
   }
+  // Open modal dialogs close first (newest first), as a user would close them before the main
+  // window; each closes as with its close box.
+  const auto all = AllWindows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->modal) PostMessageA((*it)->handle, WM_CLOSE, 0, 0);
   if (HWND main = FirstTopLevel()) PostMessageA(main, WM_CLOSE, 0, 0);
 }
 

@@ -36,6 +36,7 @@ struct Window {
   bool saver = false;
   bool destroying = false;
   bool everShown = false;
+  bool modal = false;  // a modal dialog or sheet runs its loop on it (set by the dialog library)
 
   // Geometry, guarded by the table lock: the window rectangle in its parent's client
   // coordinates (screen for top-level windows) and the client size.
