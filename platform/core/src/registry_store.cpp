@@ -43,7 +43,7 @@ std::string FoldName(std::string_view name) {
 // A prepared statement, kept for the life of the connection and reset before each use.
 class Store::Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  Statement(sqlite3* db, const char* sql) {
     int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) throw SqliteError{rc};
   }
@@ -98,7 +98,6 @@ class Store::Statement {
   void Check(int rc) {
     if (rc != SQLITE_OK) throw SqliteError{rc};
   }
-  sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
