@@ -40,7 +40,11 @@ void DumpTree(HWND parent, const std::string& title, std::vector<std::string>* l
 void Capture(const WindowPtr& window, const std::string& path) {
   if (!window->client || !window->everShown) return;
   window->client->PresentNow(false);
-  const QImage frame = window->client->Frame();
+  // A window with controls is captured as the toolkit draws it, controls and menu bar included;
+  // a saver window is its display exactly as presented.
+  const bool hasControls = !ChildrenOf(window->handle).empty();
+  const QImage frame =
+      hasControls && window->frame ? window->frame->grab().toImage() : window->client->Frame();
   if (frame.isNull()) return;
   QSaveFile file(QString::fromLocal8Bit(path.c_str()));
   if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit())
