@@ -6,6 +6,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QObject>
 #include <QThread>
@@ -43,12 +44,11 @@ class Completion {
     started_ = finished_ = true;
     cv_.notify_all();
   }
-  // Waits for the start (or the end) up to the deadline; the start's result, or true when the
-  // worker did not answer in time (the sound is queued).
+  // Waits for the start (or the end) up to the deadline; the start's result, false when the
+  // worker did not answer in time.
   bool WaitStarted(Clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    if (!cv_.wait_until(lock, deadline, [&] { return started_; })) return true;
-    return ok_;
+    return cv_.wait_until(lock, deadline, [&] { return started_; }) && ok_;
   }
   bool WaitFinished(Clock::time_point deadline) {
     std::unique_lock lock(mutex_);
@@ -80,11 +80,14 @@ struct Playing {
 
 class Player {
  public:
-  static Player& Instance() {
+  // The player, or null before the program made its Qt application: an event loop on another
+  // thread needs one.
+  static Player* Instance() {
+    if (!QCoreApplication::instance()) return nullptr;
     // Never destroyed: the worker thread may still be playing while the process exits, and Qt's
     // own statics may be gone by the time a static destructor would run.
     static Player* player = new Player;
-    return *player;
+    return player;
   }
 
   bool Busy() const { return busy_.load(); }
@@ -210,14 +213,18 @@ std::optional<std::vector<std::uint8_t>> ReadImage(LPCSTR sound, UINT flags) {
 
 }  // namespace
 
-bool HasAudioOutput() { return Player::Instance().HasOutput(); }
+bool HasAudioOutput() {
+  Player* player = Player::Instance();
+  return player && player->HasOutput();
+}
 
 }  // namespace layer::sys
 
 BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   using namespace layer::sys;
+  Player* player = Player::Instance();
   if (!lpszSound) {
-    Player::Instance().Stop();
+    if (player) player->Stop();
     return TRUE;
   }
   const auto image = ReadImage(lpszSound, fuSound);
@@ -226,7 +233,8 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
     SetLastError(ERROR_BAD_FORMAT);
     return FALSE;
   }
-  if ((fuSound & SND_NOSTOP) && Player::Instance().Busy()) return FALSE;
+  if (!player) return FALSE;  // no Qt application: no audio output
+  if ((fuSound & SND_NOSTOP) && player->Busy()) return FALSE;
 
   Request request;
   request.format.setSampleRate(static_cast<int>(wave->sampleRate));
@@ -237,5 +245,5 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   const bool async = fuSound & SND_ASYNC;
   request.loop = async && (fuSound & SND_LOOP);
   request.lengthMs = static_cast<int>(wave->Seconds() * 1000.0);
-  return Player::Instance().Play(std::move(request), !async) ? TRUE : FALSE;
+  return player->Play(std::move(request), !async) ? TRUE : FALSE;
 }
