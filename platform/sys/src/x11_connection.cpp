@@ -24,7 +24,11 @@ XErrorHandler previousHandler = nullptr;
 std::atomic<bool> broken{false};
 
 XIOErrorHandler previousIoHandler = nullptr;
-std::vector<Display*> deadConnections;  // kept, not freed: Xlib cannot close them cleanly
+// Connections whose server is gone are kept, not freed: Xlib cannot close them cleanly.
+std::vector<Display*>& DeadConnections() {
+  static auto* dead = new std::vector<Display*>;  // never destroyed, so they stay reachable
+  return *dead;
+}
 
 // The server went away: Xlib would end the process; the connection is dropped instead.
 void OnConnectionLost(Display*, void*) { broken = true; }
@@ -47,7 +51,7 @@ bool Hungup(Display* display) {
 void Drop(bool dead) {
   if (dead) {
     ::close(ConnectionNumber(connection));
-    deadConnections.push_back(connection);
+    DeadConnections().push_back(connection);
   } else {
     XCloseDisplay(connection);
   }
