@@ -1,5 +1,5 @@
-// sndPlaySoundA on Qt Multimedia: one worker thread with its own event loop owns the audio
-// sink; callers hand it a copy of the samples and wait on a small completion record.
+// sndPlaySoundA on Qt Multimedia: one worker thread owns the audio sink; callers hand it a copy
+// of the samples and wait on a small completion record.
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -8,13 +8,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QObject>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -67,130 +66,156 @@ struct Request {
   QByteArray samples;
   bool loop = false;
   int lengthMs = 0;
-  std::shared_ptr<Completion> completion;
 };
 
-// State touched only on the worker thread.
-struct Playing {
-  std::unique_ptr<QAudioSink> sink;
-  std::unique_ptr<QBuffer> buffer;
-  std::unique_ptr<QTimer> limit;
-  std::shared_ptr<Completion> completion;
-};
-
+// The sound thread: it takes jobs from a queue under a plain mutex (so that handing over a
+// request is visible to the thread checkers too), and while a sound plays it lets Qt run the
+// sink's events between looks at the sink's state. The sink and its buffer live and die on this
+// thread only.
 class Player {
  public:
-  // The player, or null before the program made its Qt application: an event loop on another
-  // thread needs one.
-  static Player* Instance() {
-    if (!QCoreApplication::instance()) return nullptr;
-    // Never destroyed: the worker thread may still be playing while the process exits, and Qt's
-    // own statics may be gone by the time a static destructor would run.
+  // Never destroyed: the thread may still be playing while the process exits, and Qt's own
+  // statics may be gone by the time a static destructor would run.
+  static Player& Instance() {
     static Player* player = new Player;
-    return player;
+    return *player;
   }
 
   bool Busy() const { return busy_.load(); }
 
   bool Play(Request request, bool wait) {
-    auto completion = std::make_shared<Completion>();
-    request.completion = completion;
     const int lengthMs = request.lengthMs;
-    QMetaObject::invokeMethod(
-        context_, [this, r = std::move(request)]() mutable { StartOnWorker(std::move(r)); }, Qt::QueuedConnection);
+    auto done = Post(Job{Job::Play, std::move(request)});
     const auto now = Clock::now();
-    if (!completion->WaitStarted(now + std::chrono::seconds(5))) return false;
+    if (!done->WaitStarted(now + std::chrono::seconds(5))) return false;
     if (!wait) return true;
     // A sink that never reports its end is given up on well after the sound's length.
-    return completion->WaitFinished(now + std::chrono::milliseconds(2 * lengthMs + 5000));
+    return done->WaitFinished(now + std::chrono::milliseconds(2 * lengthMs + 5000));
   }
 
-  void Stop() {
-    auto done = std::make_shared<Completion>();
-    QMetaObject::invokeMethod(
-        context_,
-        [this, done] {
-          StopOnWorker();
-          done->Finish();
-        },
-        Qt::QueuedConnection);
-    done->WaitFinished(Clock::now() + std::chrono::seconds(2));
-  }
+  void Stop() { Post(Job{Job::Stop, {}})->WaitFinished(Clock::now() + std::chrono::seconds(2)); }
 
-  bool HasOutput() {
-    auto done = std::make_shared<Completion>();
-    QMetaObject::invokeMethod(
-        context_, [done] { done->Start(!QMediaDevices::defaultAudioOutput().isNull()); }, Qt::QueuedConnection);
-    return done->WaitStarted(Clock::now() + std::chrono::seconds(5));
-  }
+  bool HasOutput() { return Post(Job{Job::Probe, {}})->WaitStarted(Clock::now() + std::chrono::seconds(5)); }
 
  private:
-  Player() : thread_(new QThread), context_(new QObject) {
+  struct Job {
+    enum Kind { Play, Stop, Probe } kind;
+    Request request;
+    std::shared_ptr<Completion> done = std::make_shared<Completion>();
+  };
+
+  // Worker-thread state of the sound that plays.
+  struct Playing {
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QAudioSink> sink;
+    std::shared_ptr<Completion> done;
+    Clock::time_point deadline;
+    bool loop = false;
+  };
+
+  Player() {
+    thread_ = QThread::create([this] { Run(); });
     thread_->setObjectName("sound");
-    context_->moveToThread(thread_);
     thread_->start();
   }
 
-  // May run inside a signal of the sink or the timer, so they are deleted later, not here.
-  void StopOnWorker() {
-    if (playing_.sink) {
-      playing_.sink->disconnect();
-      playing_.sink->stop();
-      playing_.sink.release()->deleteLater();
+  std::shared_ptr<Completion> Post(Job job) {
+    auto done = job.done;
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
     }
-    if (playing_.buffer) playing_.buffer.release()->deleteLater();
-    if (playing_.limit) {
-      playing_.limit->stop();
-      playing_.limit.release()->deleteLater();
+    wake_.notify_one();
+    return done;
+  }
+
+  void Run() {
+    Playing playing;
+    for (;;) {
+      std::optional<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        // Idle, the thread sleeps; while a sound plays it looks in every few milliseconds.
+        if (playing.sink)
+          wake_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !jobs_.empty(); });
+        else
+          wake_.wait(lock, [&] { return !jobs_.empty(); });
+        if (!jobs_.empty()) {
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
+      }
+      if (job) Handle(std::move(*job), playing);
+      if (playing.sink) {
+        QCoreApplication::processEvents();
+        Check(playing);
+      }
     }
-    if (playing_.completion) playing_.completion->Finish();
-    playing_.completion.reset();
+  }
+
+  void Handle(Job job, Playing& playing) {
+    switch (job.kind) {
+      case Job::Probe:
+        job.done->Start(!QMediaDevices::defaultAudioOutput().isNull());
+        break;
+      case Job::Stop:
+        End(playing);
+        job.done->Finish();
+        break;
+      case Job::Play:
+        End(playing);
+        Begin(std::move(job), playing);
+        break;
+    }
+  }
+
+  void Begin(Job job, Playing& playing) {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !device.isFormatSupported(job.request.format)) {
+      job.done->Start(false);
+      job.done->Finish();
+      return;
+    }
+    playing.buffer = std::make_unique<QBuffer>();
+    playing.buffer->setData(job.request.samples);
+    playing.buffer->open(QIODevice::ReadOnly);
+    playing.sink = std::make_unique<QAudioSink>(device, job.request.format);
+    playing.done = job.done;
+    playing.loop = job.request.loop;
+    playing.deadline = Clock::now() + std::chrono::milliseconds(2 * job.request.lengthMs + 3000);
+    playing.sink->start(playing.buffer.get());
+    const bool ok = playing.sink->error() == QAudio::NoError;
+    job.done->Start(ok);
+    busy_ = ok;
+    if (!ok) End(playing);
+  }
+
+  // Ends the sound when the sink has played it all, failed, or overstayed its time.
+  void Check(Playing& playing) {
+    const QAudio::State state = playing.sink->state();
+    if (state == QAudio::IdleState && playing.loop) {
+      playing.buffer->seek(0);
+      playing.sink->start(playing.buffer.get());
+      return;
+    }
+    if (state == QAudio::IdleState || state == QAudio::StoppedState ||
+        (!playing.loop && Clock::now() > playing.deadline))
+      End(playing);
+  }
+
+  void End(Playing& playing) {
+    if (playing.sink) playing.sink->stop();
+    playing.sink.reset();
+    playing.buffer.reset();
+    if (playing.done) playing.done->Finish();
+    playing.done.reset();
     busy_ = false;
   }
 
-  void StartOnWorker(Request request) {
-    StopOnWorker();
-    ++generation_;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(request.format)) {
-      request.completion->Start(false);
-      request.completion->Finish();
-      return;
-    }
-    playing_.completion = request.completion;
-    playing_.buffer = std::make_unique<QBuffer>();
-    playing_.buffer->setData(request.samples);
-    playing_.buffer->open(QIODevice::ReadOnly);
-    playing_.sink = std::make_unique<QAudioSink>(device, request.format);
-    const bool loop = request.loop;
-    QObject::connect(playing_.sink.get(), &QAudioSink::stateChanged, context_, [this, loop](QAudio::State state) {
-      if (state == QAudio::IdleState && loop) {
-        QTimer::singleShot(0, context_, [this, generation = generation_] {
-          if (generation != generation_ || !playing_.sink) return;
-          playing_.buffer->seek(0);
-          playing_.sink->start(playing_.buffer.get());
-        });
-      } else if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-        StopOnWorker();
-      }
-    });
-    if (!loop) {
-      playing_.limit = std::make_unique<QTimer>();
-      playing_.limit->setSingleShot(true);
-      QObject::connect(playing_.limit.get(), &QTimer::timeout, context_, [this] { StopOnWorker(); });
-      playing_.limit->start(2 * request.lengthMs + 3000);
-    }
-    busy_ = true;
-    playing_.sink->start(playing_.buffer.get());
-    const bool ok = playing_.sink->error() == QAudio::NoError;
-    request.completion->Start(ok);
-    if (!ok) StopOnWorker();
-  }
-
-  QThread* thread_;
-  QObject* context_;
-  Playing playing_;
-  unsigned generation_ = 0;  // worker thread only
+  QThread* thread_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
   std::atomic<bool> busy_{false};
 };
 
@@ -213,18 +238,15 @@ std::optional<std::vector<std::uint8_t>> ReadImage(LPCSTR sound, UINT flags) {
 
 }  // namespace
 
-bool HasAudioOutput() {
-  Player* player = Player::Instance();
-  return player && player->HasOutput();
-}
+bool HasAudioOutput() { return Player::Instance().HasOutput(); }
 
 }  // namespace layer::sys
 
 BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   using namespace layer::sys;
-  Player* player = Player::Instance();
+  Player& player = Player::Instance();
   if (!lpszSound) {
-    if (player) player->Stop();
+    player.Stop();
     return TRUE;
   }
   const auto image = ReadImage(lpszSound, fuSound);
@@ -233,8 +255,7 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
     SetLastError(ERROR_BAD_FORMAT);
     return FALSE;
   }
-  if (!player) return FALSE;  // no Qt application: no audio output
-  if ((fuSound & SND_NOSTOP) && player->Busy()) return FALSE;
+  if ((fuSound & SND_NOSTOP) && player.Busy()) return FALSE;
 
   Request request;
   request.format.setSampleRate(static_cast<int>(wave->sampleRate));
@@ -245,5 +266,5 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   const bool async = fuSound & SND_ASYNC;
   request.loop = async && (fuSound & SND_LOOP);
   request.lengthMs = static_cast<int>(wave->Seconds() * 1000.0);
-  return player->Play(std::move(request), !async) ? TRUE : FALSE;
+  return player.Play(std::move(request), !async) ? TRUE : FALSE;
 }

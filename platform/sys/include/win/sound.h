@@ -6,8 +6,7 @@
 // free it at once. A malformed image plays nothing and fails. One sound plays at a time: a new
 // one stops the current one unless SND_NOSTOP is given, and a null sound stops it. SND_SYNC
 // returns when the sound has played. A machine without an audio device plays nothing, fails at
-// once and never waits; so does a process that has not made its Qt application yet (the host
-// makes it), since the sound runs on a worker thread with its own event loop.
+// once and never waits.
 
 #include "win/types.h"
 
