@@ -1,4 +1,4 @@
-#include "win/display.h"
+#include "layer/display_modes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include "display_backend.h"
 #include "environment.h"
-#include "layer/display_modes.h"
 #include "layer/paths.h"
+#include "win/display.h"
 #include "win/registry.h"
 #include "win/system.h"
 

@@ -76,21 +76,21 @@ std::optional<DisplayModes> X11DisplayModes() {
   x11::WithDisplay([&](Display* d) {
     const std::uint32_t bits = BitsOfDepth(DefaultDepth(d, DefaultScreen(d)));
     DisplayModes modes;
-    const bool found = WithPrimary(d, [&](XRRScreenResources* resources, RROutput, XRROutputInfo* out,
-                                          XRRCrtcInfo* crtc) {
-      for (int i = 0; i < out->nmode; ++i) {
-        const XRRModeInfo* info = ModeInfo(resources, out->modes[i]);
-        if (!info) continue;
-        const DisplayMode mode{bits, info->width, info->height, Frequency(*info)};
-        if (std::find(modes.modes.begin(), modes.modes.end(), mode) == modes.modes.end())
-          modes.modes.push_back(mode);
-        if (i == 0 && out->npreferred > 0) modes.preferred = mode;
-      }
-      if (const XRRModeInfo* info = ModeInfo(resources, crtc->mode))
-        modes.current = {bits, info->width, info->height, Frequency(*info)};
-      else
-        modes.current = {bits, crtc->width, crtc->height, 0};
-    });
+    const bool found =
+        WithPrimary(d, [&](XRRScreenResources* resources, RROutput, XRROutputInfo* out, XRRCrtcInfo* crtc) {
+          for (int i = 0; i < out->nmode; ++i) {
+            const XRRModeInfo* info = ModeInfo(resources, out->modes[i]);
+            if (!info) continue;
+            const DisplayMode mode{bits, info->width, info->height, Frequency(*info)};
+            if (std::find(modes.modes.begin(), modes.modes.end(), mode) == modes.modes.end())
+              modes.modes.push_back(mode);
+            if (i == 0 && out->npreferred > 0) modes.preferred = mode;
+          }
+          if (const XRRModeInfo* info = ModeInfo(resources, crtc->mode))
+            modes.current = {bits, info->width, info->height, Frequency(*info)};
+          else
+            modes.current = {bits, crtc->width, crtc->height, 0};
+        });
     if (!found || modes.modes.empty()) {
       // No RandR outputs: the screen as it is is the only mode.
       const int screen = DefaultScreen(d);

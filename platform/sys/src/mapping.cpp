@@ -47,8 +47,8 @@ std::optional<std::string> PlainName(std::string_view name) {
 std::string Encode(std::string_view name) {
   std::string out;
   for (unsigned char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '_' || c == '-';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (plain && !(c == '.' && out.empty())) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -164,8 +164,7 @@ class Section {
 
 class MappingObject final : public layer::KernelObject {
  public:
-  MappingObject(std::shared_ptr<Section> section, bool writable)
-      : section_(std::move(section)), writable_(writable) {}
+  MappingObject(std::shared_ptr<Section> section, bool writable) : section_(std::move(section)), writable_(writable) {}
   const std::shared_ptr<Section>& section() const { return section_; }
   bool writable() const { return writable_; }
 
@@ -340,8 +339,8 @@ HANDLE OpenFileMappingA(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
   return handle;
 }
 
-LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
-                     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
+LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh, DWORD dwFileOffsetLow,
+                     SIZE_T dwNumberOfBytesToMap) {
   auto mapping = layer::FindHandleAs<MappingObject>(hFileMappingObject);
   if (!mapping) return Fail(ERROR_INVALID_HANDLE);
   const bool write = (dwDesiredAccess & FILE_MAP_WRITE) != 0;
@@ -355,8 +354,8 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
   if (length > section.size() - offset) return Fail(ERROR_ACCESS_DENIED);
 
   const int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
-  void* base = ::mmap(nullptr, static_cast<std::size_t>(length), prot, copy ? MAP_PRIVATE : MAP_SHARED,
-                      section.fd(), static_cast<off_t>(offset));
+  void* base = ::mmap(nullptr, static_cast<std::size_t>(length), prot, copy ? MAP_PRIVATE : MAP_SHARED, section.fd(),
+                      static_cast<off_t>(offset));
   if (base == MAP_FAILED) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   State& state = TheState();
   std::lock_guard lock(state.mutex);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "environment.h"
+#include "launch.h"
 #include "layer/automation.h"
 #include "layer/handles.h"
 #include "layer/paths.h"
-#include "launch.h"
 #include "win/process.h"
 #include "win/shutdown.h"
 #include "win/system.h"
@@ -41,11 +41,11 @@ std::vector<std::vector<std::string>> SessionRequests(UINT flags) {
     all.insert(all.end(), rest.begin(), rest.end());
     return all;
   };
-  const char* gnome = reboot ? "org.gnome.SessionManager.Reboot"
+  const char* gnome = reboot     ? "org.gnome.SessionManager.Reboot"
                       : shutdown ? "org.gnome.SessionManager.Shutdown"
                                  : "org.gnome.SessionManager.Logout";
   const char* kdeKind = reboot ? "int32:1" : shutdown ? "int32:2" : "int32:0";
-  const char* xfce = reboot ? "org.xfce.Session.Manager.Restart"
+  const char* xfce = reboot     ? "org.xfce.Session.Manager.Restart"
                      : shutdown ? "org.xfce.Session.Manager.Shutdown"
                                 : "org.xfce.Session.Manager.Logout";
   std::vector<std::vector<std::string>> out;
@@ -53,8 +53,8 @@ std::vector<std::vector<std::string>> SessionRequests(UINT flags) {
     out.push_back(with({"--dest=org.gnome.SessionManager", "/org/gnome/SessionManager", gnome}));
   else
     out.push_back(with({"--dest=org.gnome.SessionManager", "/org/gnome/SessionManager", gnome, "uint32:0"}));
-  out.push_back(with({"--dest=org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface.logout", "int32:1",
-                      kdeKind, "int32:2"}));
+  out.push_back(with(
+      {"--dest=org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface.logout", "int32:1", kdeKind, "int32:2"}));
   if (reboot || shutdown)
     out.push_back(with({"--dest=org.xfce.SessionManager", "/org/xfce/SessionManager", xfce, "boolean:true"}));
   else

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "environment.h"
+#include "launch.h"
 #include "layer/automation.h"
 #include "layer/paths.h"
-#include "launch.h"
 #include "win/registry.h"
 #include "win/system.h"
 

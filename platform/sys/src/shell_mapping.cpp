@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "environment.h"
+#include "launch.h"
 #include "layer/automation.h"
 #include "layer/paths.h"
 #include "layer/process.h"
-#include "launch.h"
 
 namespace layer::sys {
 namespace {
@@ -51,9 +51,15 @@ std::vector<std::string> Editor(const std::string& windowsFile) {
 // The first display settings tool of the known desktops that is installed.
 std::vector<std::string> DisplaySettings() {
   const std::vector<std::vector<std::string>> tools = {
-      {"gnome-control-center", "display"}, {"systemsettings", "kcm_kscreen"}, {"systemsettings5", "kcm_kscreen"},
-      {"kcmshell5", "kcm_kscreen"},        {"xfce4-display-settings"},        {"cinnamon-settings", "display"},
-      {"mate-display-properties"},         {"lxqt-config-monitor"},           {"arandr"},
+      {"gnome-control-center", "display"},
+      {"systemsettings", "kcm_kscreen"},
+      {"systemsettings5", "kcm_kscreen"},
+      {"kcmshell5", "kcm_kscreen"},
+      {"xfce4-display-settings"},
+      {"cinnamon-settings", "display"},
+      {"mate-display-properties"},
+      {"lxqt-config-monitor"},
+      {"arandr"},
       {"lxrandr"},
   };
   for (const auto& tool : tools)

@@ -1,6 +1,8 @@
 // sndPlaySoundA on Qt Multimedia: one worker thread owns the audio sink; callers hand it a copy
 // of the samples and wait on a small completion record.
 
+#include "layer/sound.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -9,7 +11,6 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "layer/paths.h"
-#include "layer/sound.h"
 #include "win/sound.h"
 #include "win/system.h"
 
@@ -261,8 +261,8 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   request.format.setSampleRate(static_cast<int>(wave->sampleRate));
   request.format.setChannelCount(wave->channels);
   request.format.setSampleFormat(wave->bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-  request.samples = QByteArray(reinterpret_cast<const char*>(wave->samples.data()),
-                               static_cast<qsizetype>(wave->samples.size()));
+  request.samples =
+      QByteArray(reinterpret_cast<const char*>(wave->samples.data()), static_cast<qsizetype>(wave->samples.size()));
   const bool async = fuSound & SND_ASYNC;
   request.loop = async && (fuSound & SND_LOOP);
   request.lengthMs = static_cast<int>(wave->Seconds() * 1000.0);

@@ -1,12 +1,12 @@
 #include "x11_connection.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "environment.h"

@@ -1,10 +1,11 @@
+#include "win/display.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "layer/display_modes.h"
 #include "test_root.h"
-#include "win/display.h"
 #include "win/registry.h"
 #include "xvfb.h"
 

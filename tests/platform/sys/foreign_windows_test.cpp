@@ -1,3 +1,5 @@
+#include "layer/foreign_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,7 +7,6 @@
 #include <thread>
 
 #include "child.h"
-#include "layer/foreign_windows.h"
 #include "win/findwindow.h"
 #include "win/system.h"
 #include "xvfb.h"

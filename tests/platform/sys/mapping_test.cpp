@@ -1,3 +1,5 @@
+#include "win/mapping.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include "layer/shared_memory.h"
 #include "test_root.h"
 #include "win/files.h"
-#include "win/mapping.h"
 #include "win/system.h"
 
 namespace {

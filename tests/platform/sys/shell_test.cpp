@@ -1,3 +1,5 @@
+#include "win/shell.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "win/process.h"
 #include "win/registry.h"
 #include "win/security.h"
-#include "win/shell.h"
 #include "win/shutdown.h"
 #include "win/system.h"
 
@@ -82,10 +83,11 @@ TEST_F(Shell, NoticesAndHelpAreLoggedNotShown) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(WinHelpA(nullptr, "Missing.hlp", HELP_QUIT, 0));
 
-  EXPECT_EQ(Log(),
-            "{\"kind\":\"shell-notify\",\"event\":4096,\"path\":\"C:\\\\WINDOWS\\\\Start Menu\\\\Programs\\\\StartUp\"}\n"
-            "{\"kind\":\"shell-notify\",\"event\":134217728}\n"
-            "{\"kind\":\"help\",\"file\":\"Quorvel 3.hlp\",\"command\":3}\n");
+  EXPECT_EQ(
+      Log(),
+      "{\"kind\":\"shell-notify\",\"event\":4096,\"path\":\"C:\\\\WINDOWS\\\\Start Menu\\\\Programs\\\\StartUp\"}\n"
+      "{\"kind\":\"shell-notify\",\"event\":134217728}\n"
+      "{\"kind\":\"help\",\"file\":\"Quorvel 3.hlp\",\"command\":3}\n");
 }
 
 TEST_F(Shell, RestartIsLoggedAndThePrivilegeCallsSucceed) {

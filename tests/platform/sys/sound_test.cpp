@@ -1,3 +1,5 @@
+#include "layer/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "layer/sound.h"
 #include "test_root.h"
 #include "win/sound.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
 
 void Put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

@@ -17,9 +17,7 @@ namespace layer::sys {
 
 inline constexpr ULONG_PTR kForeignWindowTag = ULONG_PTR{1} << (sizeof(ULONG_PTR) * 8 - 2);
 
-inline bool IsForeignHandle(HWND hwnd) {
-  return (reinterpret_cast<ULONG_PTR>(hwnd) & kForeignWindowTag) != 0;
-}
+inline bool IsForeignHandle(HWND hwnd) { return (reinterpret_cast<ULONG_PTR>(hwnd) & kForeignWindowTag) != 0; }
 inline HWND ForeignHandle(unsigned long x11WindowId) {
   return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(x11WindowId) | kForeignWindowTag);
 }

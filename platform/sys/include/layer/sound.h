@@ -11,7 +11,7 @@ namespace layer::sys {
 struct WaveSound {
   std::uint32_t sampleRate = 0;
   std::uint16_t channels = 0;
-  std::uint16_t bitsPerSample = 0;  // 8 (unsigned) or 16 (signed)
+  std::uint16_t bitsPerSample = 0;        // 8 (unsigned) or 16 (signed)
   std::span<const std::uint8_t> samples;  // whole frames only, inside the parsed image
 
   std::uint32_t BytesPerFrame() const { return channels * (bitsPerSample / 8u); }
