@@ -2,6 +2,7 @@
 // arguments, and removes it when started with any argument. It talks to the user only through
 // message boxes captioned "Quorvel 3.0".
 
+#include "layer/shell_mapping.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/system.h"
@@ -17,9 +18,11 @@ const char Caption[] = "Quorvel 3.0";
 int Ask(const char* text) { return MessageBoxA(nullptr, text, Caption, MB_YESNO | MB_ICONQUESTION); }
 void Tell(const char* text, UINT icon) { MessageBoxA(nullptr, text, Caption, MB_OK | icon); }
 
-// folder + name into a path buffer of MAX_PATH bytes.
-void InFolder(char* path, const char* folder, const char* name) {
-  std::snprintf(path, MAX_PATH, "%s%s", folder, name);
+// folder + name into a path buffer; FALSE when it would not fit, so that a cut path never
+// names another file.
+BOOL InFolder(char (&path)[MAX_PATH], const char* folder, const char* name) {
+  const int n = std::snprintf(path, MAX_PATH, "%s%s", folder, name);
+  return n >= 0 && n < MAX_PATH;
 }
 
 void Install(const char* savedName) {
@@ -34,8 +37,10 @@ void Install(const char* savedName) {
 
   char target[MAX_PATH];
   char source[MAX_PATH];
-  InFolder(target, systemFolder, savedName);
-  InFolder(source, currentFolder, "\\QUOR30.scr");
+  if (!InFolder(target, systemFolder, savedName) || !InFolder(source, currentFolder, "\\QUOR30.scr")) {
+    Tell("Unable to install Quorvel!", MB_ICONEXCLAMATION);
+    return;
+  }
   // Run from the system folder itself, the saver is already in place. Paths name the same file
   // whatever their letter case, so they are compared without regard to it.
   if (lstrcmpiA(target, source) != 0 && !CopyFileA(source, target, FALSE)) {
@@ -43,9 +48,8 @@ void Install(const char* savedName) {
     return;
   }
 
-  InFolder(source, currentFolder, "\\QUOR30.hlp");
-  InFolder(target, systemFolder, "\\Quorvel 3.hlp");
-  CopyFileA(source, target, FALSE);
+  if (InFolder(source, currentFolder, "\\QUOR30.hlp") && InFolder(target, systemFolder, "\\Quorvel 3.hlp"))
+    CopyFileA(source, target, FALSE);
 
   Tell("Quorvel was successfully installed!\r\nPlease go select it from the screen saver properties dialog.",
        MB_ICONINFORMATION);
@@ -71,21 +75,20 @@ void Uninstall(const char* savedName) {
   char systemFolder[MAX_PATH];
   GetSystemDirectoryA(systemFolder, MAX_PATH);
   char path[MAX_PATH];
-  InFolder(path, systemFolder, savedName);
-  if (!DeleteFileA(path)) {
+  if (!InFolder(path, systemFolder, savedName) || !DeleteFileA(path)) {
     Tell("Quorvel 3.0 has already been uninstalled.", MB_ICONINFORMATION);
     return;
   }
-  InFolder(path, systemFolder, "\\Quorvel 3.hlp");
-  DeleteFileA(path);
-  InFolder(path, systemFolder, "\\quor30.dat");
-  DeleteFileA(path);
+  if (InFolder(path, systemFolder, "\\Quorvel 3.hlp")) DeleteFileA(path);
+  if (InFolder(path, systemFolder, "\\quor30.dat")) DeleteFileA(path);
   Tell("Quorvel 3.0 has been uninstalled.", MB_ICONEXCLAMATION);
 }
 
 }  // namespace
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
+  layer::sys::InstallShellMapping();  // "notepad.exe" opens the desktop's text editor
+
   OSVERSIONINFOA version;
   std::memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;

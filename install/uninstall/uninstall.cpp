@@ -37,10 +37,16 @@ const char* const OlderLauncherTitles[3] = {
 // How long to wait for one older launcher window to go away, in 100 ms checks.
 const int LauncherWaitChecks = 100;
 
+// folder + "\" + name into a path buffer; FALSE when it would not fit, so that a cut path
+// never names another file.
+BOOL JoinPath(char (&path)[MAX_PATH], const char* folder, const char* name) {
+  const int n = std::snprintf(path, MAX_PATH, "%s\\%s", folder, name);
+  return n >= 0 && n < MAX_PATH;
+}
+
 void DeleteIn(const char* folder, const char* name) {
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s\\%s", folder, name);
-  DeleteFileA(path);
+  if (JoinPath(path, folder, name)) DeleteFileA(path);
 }
 
 // Reads a Shell Folders value ("Desktop", "Startup") into a buffer of MAX_PATH bytes.
@@ -83,7 +89,7 @@ void RemoveDesktopUtility() {
   char desktop[MAX_PATH];
   if (!ReadShellFolder("Desktop", desktop)) return;
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s\\%s", desktop, "ORMX.EXE");
+  if (!JoinPath(path, desktop, "ORMX.EXE")) return;
   DeleteFileA(path);
   SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATH, path, nullptr);
 }
@@ -92,9 +98,8 @@ void RemoveDesktopSettingsFolder() {
   char desktop[MAX_PATH];
   if (!ReadShellFolder("Desktop", desktop)) return;
   char folder[MAX_PATH];
-  std::snprintf(folder, sizeof folder, "%s\\%s", desktop, "ORMX - Saved Settings");
   char pattern[MAX_PATH];
-  std::snprintf(pattern, sizeof pattern, "%s\\*.ORU", folder);
+  if (!JoinPath(folder, desktop, "ORMX - Saved Settings") || !JoinPath(pattern, folder, "*.ORU")) return;
 
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(pattern, &found);
@@ -129,7 +134,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RemoveSaverFiles(windowsFolder);
 
   char saverKey[MAX_PATH];
-  std::snprintf(saverKey, sizeof saverKey, SaverKey, SaverName);
+  std::snprintf(saverKey, sizeof saverKey, SaverKey, SaverName);  // a fixed name: always fits
   RegDeleteTreeA(HKEY_CURRENT_USER, saverKey);
 
   RemoveQuickLauncher();

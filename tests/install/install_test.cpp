@@ -285,6 +285,8 @@ TEST_F(QuorSetupTest, InstallsUnderThePlatformsName) {
     EXPECT_EQ(Setup("", "yes"), 0u);
     EXPECT_EQ(Slurp(C(std::string("WINDOWS/SYSTEM/") + c.name)), "saver v1");
     EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v1");
+    // The read-me is opened in the desktop's editor; unattended, that start is only logged.
+    EXPECT_NE(Slurp(log_).find("notepad.exe Readme.txt"), std::string::npos);
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Quorvel 3.0");
@@ -310,6 +312,7 @@ TEST_F(QuorSetupTest, ASecondInstallReplacesSilently) {
 
 TEST_F(QuorSetupTest, AnsweringNoInstallsNothing) {
   Setup("", "no");
+  EXPECT_EQ(Slurp(log_).find("notepad.exe"), std::string::npos);
   EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
   EXPECT_EQ(TakeBoxes().size(), 1u);
 }
@@ -331,7 +334,7 @@ TEST_F(QuorSetupTest, AFailedCopyIsReported) {
   const auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "Unable to install Quorvel!");
-  EXPECT_EQ(boxes[1].icon, "exclamation");
+  EXPECT_EQ(boxes[1].icon, "warning");
   EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.hlp")));
 }
 
@@ -346,7 +349,7 @@ TEST_F(QuorSetupTest, UninstallRemovesSaverHelpAndPopulation) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Would you like to UNINSTALL Quorvel 3.0?");
   EXPECT_EQ(boxes[1].text, "Quorvel 3.0 has been uninstalled.");
-  EXPECT_EQ(boxes[1].icon, "exclamation");
+  EXPECT_EQ(boxes[1].icon, "warning");
 }
 
 TEST_F(QuorSetupTest, UninstallOfTheOtherPlatformsNameReportsAlreadyUninstalled) {

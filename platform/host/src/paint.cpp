@@ -252,7 +252,10 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_SETTEXT: {
       window->text = lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "";
-      if (window->frame && window->parent == nullptr) window->frame->setWindowTitle(FromAnsi(window->text));
+      if (window->frame && window->parent == nullptr) {
+        window->frame->setWindowTitle(FromAnsi(window->text));
+        PublishIdentity(*window);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {

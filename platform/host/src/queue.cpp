@@ -4,6 +4,8 @@
 
 #include "queue.h"
 
+#include "layer/foreign_windows.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -285,7 +287,10 @@ DWORD GetCurrentThreadId() {
   return tThreadId;
 }
 
-BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return Post(hWnd, Msg, wParam, lParam); }
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (layer::sys::IsForeignHandle(hWnd)) return layer::sys::PostToForeignWindow(hWnd, Msg, wParam, lParam);
+  return Post(hWnd, Msg, wParam, lParam);
+}
 
 void PostQuitMessage(int nExitCode) {
   Queue& queue = MyQueue();
@@ -298,6 +303,11 @@ void PostQuitMessage(int nExitCode) {
 }
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // Another program's window takes only a close request, which it handles on its own time.
+  if (layer::sys::IsForeignHandle(hWnd)) {
+    layer::sys::PostToForeignWindow(hWnd, Msg, wParam, lParam);
+    return 0;
+  }
   auto window = Find(hWnd);
   if (!window) return 0;
   if (window->thread == GetCurrentThreadId()) return CallProc(window, Msg, wParam, lParam);

@@ -83,6 +83,10 @@ RECT ClientRect(const Window& window);
 // The client size changed (toolkit resize or MoveWindow): new display, WM_SIZE.
 void ClientResized(const WindowPtr& window, int width, int height);
 
+// Shows a visible top-level window's class and title where other programs on the X11 display
+// look for them (FindWindowA of another process).
+void PublishIdentity(const Window& window);
+
 // The menu bar of a top-level window takes this much of its height.
 void SetMenuHeight(const WindowPtr& window, int height);
 

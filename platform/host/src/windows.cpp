@@ -1,11 +1,13 @@
 // The window table, creation and destruction, geometry and window data.
 
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "app.h"
@@ -13,7 +15,9 @@
 #include "classes.h"
 #include "controls.h"
 #include "cursors.h"
+#include "layer/foreign_windows.h"
 #include "layer/host.h"
+#include "layer/paths.h"
 #include "menus.h"
 #include "paint.h"
 #include "queue.h"
@@ -54,8 +58,21 @@ void Place(const WindowPtr& window) {
   window->frame->setGeometry(r.left, r.top, std::max(1, int(r.right - r.left)), std::max(1, int(r.bottom - r.top)));
 }
 
+// FindWindowA looks among this process's own top-level windows first.
+HWND FindOwnTopLevel(const char* className, const char* title) {
+  for (const auto& window : AllWindows()) {
+    if (window->parent != nullptr || window->destroying) continue;
+    if (className && !EqualsNoCase(window->cls->name, className)) continue;
+    if (title && !EqualsNoCase(window->text, title)) continue;
+    return window->handle;
+  }
+  return nullptr;
+}
+
 // The top-level widget with its optional menu bar over the client.
 void MakeTopLevelWidgets(const WindowPtr& window) {
+  static std::once_flag finderRegistered;
+  std::call_once(finderRegistered, [] { layer::sys::SetLocalWindowFinder(FindOwnTopLevel); });
   auto* frame = new FrameWidget(window->handle);
   Qt::WindowFlags flags = Qt::Window;
   if ((window->style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
@@ -227,6 +244,12 @@ void SetMenuHeight(const WindowPtr& window, int height) {
   ComputeClientSize(*window);
 }
 
+void PublishIdentity(const Window& window) {
+  if (!window.frame || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  layer::sys::PublishWindowIdentity(static_cast<unsigned long>(window.frame->winId()), window.cls->name.c_str(),
+                                    window.text.c_str());
+}
+
 }  // namespace layer::host::detail
 
 namespace layer::host {
@@ -343,7 +366,10 @@ BOOL DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return Find(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) {
+  if (layer::sys::IsForeignHandle(hWnd)) return layer::sys::IsForeignWindow(hWnd);
+  return Find(hWnd) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND hWnd) {
   for (auto window = Find(hWnd); window; window = Find(window->parent)) {
@@ -377,6 +403,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       window->frame->showMinimized();
     else
       window->frame->show();
+    if (window->parent == nullptr) PublishIdentity(*window);
   }
   if (!wasVisible) {
     window->everShown = true;
