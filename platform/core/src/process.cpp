@@ -116,6 +116,16 @@ std::string JoinCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::string CommandTail(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i)
+    if (line[i] == '"') quoted = !quoted;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return std::string(line.substr(i));
+}
+
 namespace {
 
 std::mutex mapperMutex;

@@ -125,3 +125,9 @@ void OutputDebugStringA(LPCSTR lpOutputString) {
   const std::size_t n = std::strlen(lpOutputString);
   if (n == 0 || lpOutputString[n - 1] != '\n') std::fputc('\n', stderr);
 }
+
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+  const std::string x = layer::LowerAscii(a ? a : "");
+  const std::string y = layer::LowerAscii(b ? b : "");
+  return x < y ? -1 : x > y ? 1 : 0;
+}

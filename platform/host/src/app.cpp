@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -29,9 +30,20 @@ void ChoosePlatform() {
 
 QApplication& App() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  if (QCoreApplication::instance() != nullptr) {
+    // Something made a plain toolkit application first (text measured before any window); a
+    // second one cannot be made, and windows need the widget kind.
+    std::fprintf(stderr, "savers: the toolkit was started without widgets before the first window; the program ends.\n");
+    std::abort();
+  }
   std::call_once(gPlatformOnce, ChoosePlatform);
   // Lives until the process ends: windows and boxes may be made at any point of a program.
-  static QApplication* app = new QApplication(gArgc, gArgv);
+  static QApplication* app = [] {
+    auto* created = new QApplication(gArgc, gArgv);
+    const QSize screen = ScreenSize();
+    gfx::SetScreen(screen.width(), screen.height(), CurrentDisplayKind());
+    return created;
+  }();
   return *app;
 }
 

@@ -188,7 +188,10 @@ std::optional<Clock::time_point> NextTimer(Queue& queue) {
 }
 
 void RunToolkitEvents() {
-  if (OnGuiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!OnGuiThread()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Widgets of destroyed windows: the programs' loops are the only event loop there is.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Blocks until something may have arrived: a post, a sent call, a due timer or a toolkit event.
@@ -236,6 +239,8 @@ bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WakeQueue(*queue);
   return true;
 }
+
+void EnsureQueue() { MyQueue(); }
 
 void Wake(DWORD thread) {
   if (auto queue = QueueOf(thread)) WakeQueue(*queue);

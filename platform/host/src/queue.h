@@ -7,6 +7,8 @@ namespace layer::host::detail {
 
 // Posts to the queue of the window's thread (or the calling thread for a null window).
 bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Makes the calling thread's queue, so that other threads can send to its windows at once.
+void EnsureQueue();
 // Wakes the thread that owns `hwnd` (after its update region or timers changed).
 void Wake(DWORD thread);
 // Removes the timers and posted messages of a destroyed window.

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include "app.h"
@@ -95,7 +96,9 @@ void HostWidget::PresentNow(bool whole) {
   const int h = gfx::DisplayHeight(*display);
   if (frame_.width() != w || frame_.height() != h) {
     // A new display: its first present converts all of it.
-    frame_ = QImage(w, h, QImage::Format_RGB32);
+    // The backing store's own format, so that painting copies without converting; every
+    // presented pixel is opaque.
+    frame_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     frame_.fill(Qt::black);
     whole = true;
   }
@@ -117,7 +120,18 @@ void HostWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
-  painter.drawImage(event->rect(), frame_, event->rect());
+  // Every presented pixel is opaque, so the frame's bytes read the same as RGB32, ARGB32 or
+  // premultiplied ARGB32: it is drawn as the backing store's own format, a copy rather than a
+  // conversion.
+  QImage::Format format = frame_.format();
+  if (QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+      device != nullptr && device->devType() == QInternal::Image) {
+    const QImage::Format target = static_cast<QImage*>(device)->format();
+    if (target == QImage::Format_RGB32 || target == QImage::Format_ARGB32 || target == QImage::Format_ARGB32_Premultiplied)
+      format = target;
+  }
+  const QImage view(frame_.constBits(), frame_.width(), frame_.height(), frame_.bytesPerLine(), format);
+  painter.drawImage(event->rect(), view, event->rect());
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {

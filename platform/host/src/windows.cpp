@@ -260,6 +260,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     return nullptr;
   }
   App();
+  EnsureQueue();
 
   auto window = std::make_shared<Window>();
   window->thread = GetCurrentThreadId();
@@ -415,7 +416,7 @@ BOOL SetForegroundWindow(HWND hWnd) {
   auto window = Find(hWnd);
   if (!window || !window->frame) return FALSE;
   QWidget* top = window->frame->window();
-  top->raise();
+  if (!Headless()) top->raise();  // the offscreen platform has no stacking order
   top->activateWindow();
   return TRUE;
 }

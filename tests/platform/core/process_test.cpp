@@ -46,6 +46,12 @@ TEST(CommandLine, QuotingRoundTrips) {
   EXPECT_EQ(layer::JoinCommandLine({"prog", "/s"}), "prog /s");
 }
 
+TEST(CommandLine, TailIsWhatFollowsTheProgramName) {
+  EXPECT_EQ(layer::CommandTail("prog"), "");
+  EXPECT_EQ(layer::CommandTail("  prog   /u x"), "/u x");
+  EXPECT_EQ(layer::CommandTail("\"C:\\Program Files\\Setup.exe\" \"a b\""), "\"a b\"");
+}
+
 TEST(CommandLine, OwnCommandLineStartsWithTheProgram) {
   const Args args = layer::SplitCommandLine(GetCommandLineA());
   ASSERT_FALSE(args.empty());

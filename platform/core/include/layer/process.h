@@ -17,6 +17,10 @@ std::string QuoteArgument(std::string_view arg);
 // The command line of `args` (program name first), as GetCommandLineA shows it.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
+// The arguments part of a command line, as WinMain receives it: what follows the program name
+// and the blanks after it.
+std::string CommandTail(std::string_view line);
+
 // The host path of a program: a name with a folder is mapped; a bare name is looked for beside
 // the running program, in the system folder, then on PATH. "name.exe" also finds "name".
 std::optional<std::filesystem::path> FindProgram(std::string_view name);

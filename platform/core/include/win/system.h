@@ -40,3 +40,6 @@ BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
 
 // Written to standard error.
 void OutputDebugStringA(LPCSTR lpOutputString);
+
+// String comparison without regard to letter case (ASCII letters), as Windows compares paths.
+int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);

@@ -1,0 +1,368 @@
+// UnInstall and QuorSetup end to end: each test prepares a fresh root with the layer's calls,
+// runs the real program with scripted answers, and checks the files, the registry and the
+// message boxes it logged.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "test_root.h"
+#include "win/files.h"
+#include "win/process.h"
+#include "win/profile.h"
+#include "win/registry.h"
+#include "win/system.h"
+#include "layer/process.h"
+#include "layer/registry_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Box {
+  std::string caption, text, buttons, icon, answer;
+};
+
+class InstallTest : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    log_ = dir() / "ui.log";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("SAVERS_UI_LOG", log_.c_str(), 1);
+    unsetenv("SAVERS_PLATFORM");
+  }
+  void TearDown() override {
+    unsetenv("SAVERS_UI_LOG");
+    unsetenv("SAVERS_ANSWERS");
+    unsetenv("SAVERS_PLATFORM");
+    FreshRoot::TearDown();
+  }
+
+  // Runs a program to its end; returns its exit code.
+  static DWORD Run(const std::string& program, const std::string& args, const char* answers,
+                   const char* currentDirectory = nullptr) {
+    setenv("SAVERS_ANSWERS", answers, 1);
+    std::string line = layer::QuoteArgument(program) + (args.empty() ? "" : " " + args);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 999;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+  }
+
+  // The message boxes logged so far, and the log emptied.
+  std::vector<Box> TakeBoxes() {
+    std::vector<Box> boxes;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+      EXPECT_FALSE(o.isEmpty()) << line;
+      if (o["kind"].toString() != "messagebox") continue;
+      boxes.push_back({o["caption"].toString().toStdString(), o["text"].toString().toStdString(),
+                       o["buttons"].toString().toStdString(), o["icon"].toString().toStdString(),
+                       o["answer"].toString().toStdString()});
+    }
+    in.close();
+    fs::remove(log_);
+    return boxes;
+  }
+
+  fs::path C(const std::string& relative) const { return driveC() / relative; }
+  static void Touch(const fs::path& p, std::string_view text = "x") {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+
+  // Everything in drive C and the registry, as text, to see that nothing changed.
+  std::string Snapshot() const {
+    std::ostringstream out;
+    for (const auto& e : fs::recursive_directory_iterator(driveC())) {
+      out << e.path().lexically_relative(driveC()).string();
+      if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        out << " = " << in.rdbuf();
+      }
+      out << '\n';
+    }
+    for (const char* root : {"HKCU", "HKCR"}) {
+      const fs::path file = dir() / "snapshot.reg";
+      Run(REG_PROGRAM, std::string("export ") + root + " " + layer::QuoteArgument(file.string()), "");
+      std::ifstream in(file);
+      out << in.rdbuf();
+    }
+    return out.str();
+  }
+
+  std::string ReadDefaultString(HKEY root, const char* key, const char* value) {
+    HKEY k;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
+    char buffer[MAX_PATH] = {};
+    DWORD size = sizeof buffer;
+    const LONG r = RegQueryValueExA(k, value, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? buffer : "<no value>";
+  }
+
+  fs::path log_;
+};
+
+// --- UnInstall ------------------------------------------------------------------------------
+
+class UnInstallTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    PrepareMachineWhereSetupRan();
+  }
+
+  static void SetString(HKEY root, const char* key, const char* name, const char* data) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                             static_cast<DWORD>(std::strlen(data) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+
+  // A machine as the palette saver's setup leaves it with every option chosen.
+  void PrepareMachineWhereSetupRan() {
+    for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"}) {
+      for (const char* name : {"Oruma.SCR", "Skedo.EXE", "Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"})
+        Touch(C(std::string(folder) + name));
+    }
+    Touch(C("WINDOWS/SYSTEM/Second Saver.SCR"));  // the distribution's other saver stays
+    for (const char* name : {"UnInstall", "Skedo.EXE", "Readme.txt"}) Touch(C(std::string("Oruma/") + name));
+
+    const char* saver = "Control Panel\\Screen Saver.Oruma";
+    SetString(HKEY_CURRENT_USER, saver, "Active", "[D] Bezier");
+    SetString(HKEY_CURRENT_USER, saver, "OrumaDir", "C:\\Oruma");
+    HKEY module;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved\\[D] Bezier\\Modules\\Bezier",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &module, nullptr),
+              ERROR_SUCCESS);
+    const BYTE control[4] = {7, 0, 0, 0};
+    RegSetValueExA(module, "Control0", 0, REG_BINARY, control, 4);
+    RegCloseKey(module);
+    SetString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR");
+    HKEY version;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &version, nullptr);
+    const DWORD v = 0x00030000;
+    RegSetValueExA(version, "Current Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+    RegCloseKey(version);
+
+    SetString(HKEY_CLASSES_ROOT, ".ORU", "", "Oruma");
+    SetString(HKEY_CLASSES_ROOT, ".ORU", "Content Type", "application/oruma");
+    SetString(HKEY_CLASSES_ROOT, "Oruma\\shell\\open\\command", "", "Oruma.SCR /S %1");
+    SetString(HKEY_CLASSES_ROOT, "Oruma\\DefaultIcon", "", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR,2");
+
+    // The shell folders were seeded with the registry.
+    Touch(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE"));
+    Touch(C("WINDOWS/Desktop/ORMX.EXE"));
+    Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/Calm.ORU"));
+    Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/wild.oru"));
+
+    Touch(C("WINDOWS/SYSTEM.INI"), "[boot]\r\nshell=Explorer.exe\r\nSCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\Oruma.SCR\r\n");
+    layer::ResetRegistryForTesting();  // the program writes; let this process read afresh
+  }
+};
+
+TEST_F(UnInstallTest, AnsweringNoChangesNothing) {
+  const std::string before = Snapshot();
+  TakeBoxes();
+  EXPECT_EQ(Run(UNINSTALL_PROGRAM, "", "no"), 0u);
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "UnInstall");
+  EXPECT_EQ(boxes[0].text, "Are you sure you want to UnInstall the Orumatic Screen Saver from your system?");
+  EXPECT_EQ(boxes[0].buttons, "yesno");
+  EXPECT_EQ(boxes[0].icon, "question");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
+  EXPECT_EQ(Run(UNINSTALL_PROGRAM, "", "yes"), 1u);  // IDOK of the completion box
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].caption, "Uninstall Complete");
+  EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
+  EXPECT_EQ(boxes[1].icon, "information");
+
+  for (const char* gone : {"WINDOWS/SYSTEM/Oruma.SCR", "WINDOWS/SYSTEM/Skedo.EXE", "WINDOWS/SYSTEM/Cyclic32.SCR",
+                           "WINDOWS/SYSTEM/Bezier16.SCR", "WINDOWS/Oruma.SCR", "WINDOWS/Star32.SCR",
+                           "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE", "WINDOWS/Desktop/ORMX.EXE",
+                           "WINDOWS/Desktop/ORMX - Saved Settings"}) {
+    SCOPED_TRACE(gone);
+    EXPECT_FALSE(fs::exists(C(gone)));
+  }
+  for (const char* kept : {"WINDOWS/SYSTEM/Second Saver.SCR", "Oruma/UnInstall", "Oruma/Readme.txt"}) {
+    SCOPED_TRACE(kept);
+    EXPECT_TRUE(fs::exists(C(kept)));
+  }
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+  for (const char* type : {".ORU", "Oruma"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  }
+  char boot[32];
+  GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", boot, sizeof boot, "SYSTEM.INI");
+  EXPECT_STREQ(boot, "(None)");
+  char shell[32];
+  GetPrivateProfileStringA("boot", "shell", "", shell, sizeof shell, "SYSTEM.INI");
+  EXPECT_STREQ(shell, "Explorer.exe");
+}
+
+TEST_F(UnInstallTest, RegQueryShowsTheVersionKeyAndDesktopSaverUntouched) {
+  Run(UNINSTALL_PROGRAM, "", "yes");
+  const fs::path out = dir() / "query.txt";
+  const auto query = [&](const std::string& args) {
+    const std::string line = layer::QuoteArgument(REG_PROGRAM) + " " + args + " > " + out.string();
+    EXPECT_EQ(std::system(line.c_str()), 0) << args;
+    std::ifstream in(out);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_NE(query("query \"HKCU\\Software\\Oruma\" /v \"Current Version\"").find("REG_DWORD    0x30000"),
+            std::string::npos);
+  EXPECT_NE(query("query \"HKCU\\Control Panel\\Desktop\" /v SCRNSAVE.EXE").find("C:\\WINDOWS\\SYSTEM\\Oruma.SCR"),
+            std::string::npos);
+}
+
+TEST_F(UnInstallTest, AStrayFileKeepsTheSettingsFolder) {
+  Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/notes.txt"));
+  Run(UNINSTALL_PROGRAM, "", "yes");
+  EXPECT_TRUE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings/notes.txt")));
+  EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings/Calm.ORU")));
+  EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings/wild.oru")));
+}
+
+TEST_F(UnInstallTest, ASecondRunStillShowsTheCompletion) {
+  Run(UNINSTALL_PROGRAM, "", "yes");
+  TakeBoxes();
+  EXPECT_EQ(Run(UNINSTALL_PROGRAM, "", "yes"), 1u);
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
+}
+
+// --- QuorSetup ------------------------------------------------------------------------------
+
+class QuorSetupTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    Touch(C("Dist/QUOR30.scr"), "saver v1");
+    Touch(C("Dist/QUOR30.hlp"), "help v1");
+    Touch(C("Dist/Readme.txt"), "read me");
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  DWORD Setup(const char* args, const char* answers, const char* folder = "C:\\Dist") {
+    return Run(QUORSETUP_PROGRAM, args, answers, folder);
+  }
+};
+
+TEST_F(QuorSetupTest, InstallsUnderThePlatformsName) {
+  struct Case {
+    const char* platform;
+    const char* name;
+  } cases[] = {{"2", "Quor30.scr"}, {"1", "Quorvel 3.scr"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.platform);
+    setenv("SAVERS_PLATFORM", c.platform, 1);
+    EXPECT_EQ(Setup("", "yes"), 0u);
+    EXPECT_EQ(Slurp(C(std::string("WINDOWS/SYSTEM/") + c.name)), "saver v1");
+    EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v1");
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Quorvel 3.0");
+    EXPECT_EQ(boxes[0].text,
+              "Welcome to Quorvel 3.0 install program!\r\nWould you like to install the Quorvel screen saver now?");
+    EXPECT_EQ(boxes[0].icon, "question");
+    EXPECT_EQ(boxes[1].text,
+              "Quorvel was successfully installed!\r\nPlease go select it from the screen saver properties dialog.");
+    EXPECT_EQ(boxes[1].icon, "information");
+  }
+}
+
+TEST_F(QuorSetupTest, ASecondInstallReplacesSilently) {
+  Setup("", "yes");
+  Touch(C("Dist/QUOR30.scr"), "saver v2");
+  Touch(C("Dist/QUOR30.hlp"), "help v2");
+  TakeBoxes();
+  Setup("", "yes");
+  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quor30.scr")), "saver v2");
+  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v2");
+  EXPECT_EQ(TakeBoxes().size(), 2u);
+}
+
+TEST_F(QuorSetupTest, AnsweringNoInstallsNothing) {
+  Setup("", "no");
+  EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+}
+
+TEST_F(QuorSetupTest, RunFromTheSystemFolderSkipsTheSaverCopy) {
+  Touch(C("WINDOWS/SYSTEM/QUOR30.scr"), "in place");
+  Touch(C("WINDOWS/SYSTEM/QUOR30.hlp"), "help in place");
+  EXPECT_EQ(Setup("", "yes", "C:\\WINDOWS\\SYSTEM"), 0u);
+  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/QUOR30.scr")), "in place");
+  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help in place");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].icon, "information");
+}
+
+TEST_F(QuorSetupTest, AFailedCopyIsReported) {
+  fs::remove(C("Dist/QUOR30.scr"));
+  Setup("", "yes");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Unable to install Quorvel!");
+  EXPECT_EQ(boxes[1].icon, "exclamation");
+  EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.hlp")));
+}
+
+TEST_F(QuorSetupTest, UninstallRemovesSaverHelpAndPopulation) {
+  Setup("", "yes");
+  Touch(C("WINDOWS/SYSTEM/quor30.dat"), "population");
+  TakeBoxes();
+  EXPECT_EQ(Setup("/u", "yes"), 0u);
+  for (const char* gone : {"WINDOWS/SYSTEM/Quor30.scr", "WINDOWS/SYSTEM/Quorvel 3.hlp", "WINDOWS/SYSTEM/quor30.dat"})
+    EXPECT_FALSE(fs::exists(C(gone))) << gone;
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Would you like to UNINSTALL Quorvel 3.0?");
+  EXPECT_EQ(boxes[1].text, "Quorvel 3.0 has been uninstalled.");
+  EXPECT_EQ(boxes[1].icon, "exclamation");
+}
+
+TEST_F(QuorSetupTest, UninstallOfTheOtherPlatformsNameReportsAlreadyUninstalled) {
+  setenv("SAVERS_PLATFORM", "1", 1);
+  Setup("", "yes");  // installed as "Quorvel 3.scr"
+  Touch(C("WINDOWS/SYSTEM/quor30.dat"), "population");
+  setenv("SAVERS_PLATFORM", "2", 1);
+  TakeBoxes();
+  Setup("/u", "yes");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Quorvel 3.0 has already been uninstalled.");
+  EXPECT_EQ(boxes[1].icon, "information");
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.scr")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.hlp")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/quor30.dat")));
+}
+
+}  // namespace
