@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app.h"
 #include "classes.h"
 #include "ui_classes.h"
 #include "win/commctrl.h"
@@ -24,6 +25,7 @@ void AddControl(const char* name, host::detail::ControlFactory factory, LPCSTR c
 void EnsureClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    host::detail::App();  // cursors are toolkit objects
     AddControl("BUTTON", MakeButton);
     AddControl("STATIC", MakeStatic);
     AddControl("EDIT", MakeNotifyingEdit, IDC_IBEAM);

@@ -48,7 +48,11 @@ class ComboBox : public UiControl, public QObject {
     box_->setInsertPolicy(QComboBox::NoInsert);
     box_->setMaxVisibleItems(12);
     // A template gives a combo box the height of its open list; the closed box is one line.
-    box_->onPopup = [this](bool open) { Command(open ? CBN_DROPDOWN : CBN_CLOSEUP); };
+    box_->onPopup = [this](bool open) {
+      if (open == dropped_) return;  // the toolkit also closes a list that never opened
+      dropped_ = open;
+      Command(open ? CBN_DROPDOWN : CBN_CLOSEUP);
+    };
     QObject::connect(box_, &QComboBox::activated, this, [this](int) { Command(CBN_SELCHANGE); });
     if (editable_) {
       box_->lineEdit()->setText(FromAnsi(window.text));
@@ -138,7 +142,8 @@ class ComboBox : public UiControl, public QObject {
       case CB_GETDROPPEDSTATE: *result = box_->view()->isVisible() ? TRUE : FALSE; return true;
       case WM_SETTEXT: {
         if (editable_) {
-          Mirror([&] { box_->lineEdit()->setText(FromAnsi(ArgText(lParam))); });
+          const QSignalBlocker block(box_);
+          box_->lineEdit()->setText(FromAnsi(ArgText(lParam)));
           *result = TRUE;
         } else {
           const int found = items_.Find(-1, ArgText(lParam), true);
@@ -203,6 +208,7 @@ class ComboBox : public UiControl, public QObject {
   ItemList items_;
   bool editable_ = false;
   bool focused_ = false;
+  bool dropped_ = false;
 };
 
 }  // namespace

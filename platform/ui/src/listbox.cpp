@@ -1,6 +1,8 @@
 // The "LISTBOX" class: a single-selection list, sorted without regard to case with LBS_SORT.
 // LBN_SELCHANGE and LBN_DBLCLK reach the parent only with LBS_NOTIFY, as on Windows.
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <cstring>
@@ -27,6 +29,7 @@ class ListBox : public UiControl, public QObject {
       QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int) { Command(LBN_SELCHANGE); });
       QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Command(LBN_DBLCLK); });
     }
+    list_->installEventFilter(this);
     ApplyInitialState(window, list_);
   }
 
@@ -98,13 +101,19 @@ class ListBox : public UiControl, public QObject {
     }
   }
 
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+    if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+    Command(event->type() == QEvent::FocusIn ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return false;
+  }
+
  private:
   static LRESULT Found(int index) { return index >= 0 ? index : LB_ERR; }
 
-  int Current() const {
-    const auto selected = list_->selectedItems();
-    return selected.isEmpty() ? -1 : list_->row(selected.front());
-  }
+  // One selection that moves with the caret, as in a single-selection list box.
+  int Current() const { return list_->currentRow(); }
 
   LRESULT Insert(int index, const std::string& text) {
     const int at = items_.Insert(index, text);

@@ -1,0 +1,155 @@
+// The open and save dialogs on scripted answers: flags, the returned path and its offsets,
+// the current directory, the folder choice of a reduced template, and the log.
+
+#include <filesystem>
+#include <fstream>
+
+#include "layer/automation.h"
+#include "layer/dialog_templates.h"
+#include "layer/paths.h"
+#include "test_root.h"
+#include "ui_test.h"
+#include "win/commdlg.h"
+#include "win/files.h"
+#include "win/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using layer::resources::DialogItem;
+
+constexpr char kFilter[] = "Settings (*.ORU)\0 *.ORU\0All files (*.*)\0 *.*\0";
+
+class FileDialogs : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    fs::create_directories(dir() / "data");
+    std::ofstream(dir() / "data" / "Blue Sky.ORU") << "x";
+    log_ = (dir() / "ui.jsonl").string();
+    setenv("SAVERS_UI_LOG", log_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("SAVERS_ANSWERS");
+    unsetenv("SAVERS_UI_LOG");
+    layer::automation::ResetForTesting();
+    FreshRoot::TearDown();
+  }
+  void Answers(const std::string& answers) {
+    setenv("SAVERS_ANSWERS", answers.c_str(), 1);
+    layer::automation::ResetForTesting();
+  }
+  OPENFILENAMEA Request(DWORD flags) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file_;
+    ofn.nMaxFile = sizeof file_;
+    ofn.lpstrFileTitle = title_;
+    ofn.nMaxFileTitle = sizeof title_;
+    ofn.lpstrInitialDir = "C:\\WINDOWS";
+    ofn.Flags = flags;
+    return ofn;
+  }
+  std::string Log() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Windows(const fs::path& p) const { return layer::WindowsPath(p); }
+
+  char file_[MAX_PATH] = "";
+  char title_[64] = "";
+  std::string log_;
+};
+
+TEST_F(FileDialogs, OpenReturnsTheWindowsPathAndMovesTheCurrentDirectory) {
+  // Any case finds the file, as on Windows.
+  Answers("file:" + (dir() / "DATA" / "blue sky.oru").string());
+  OPENFILENAMEA ofn = Request(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES | OFN_EXPLORER);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  const std::string expected = Windows(dir() / "data" / "Blue Sky.ORU");
+  EXPECT_EQ(std::string(file_), expected);
+  EXPECT_EQ(std::string(file_ + ofn.nFileOffset), "Blue Sky.ORU");
+  EXPECT_EQ(std::string(file_ + ofn.nFileExtension), "ORU");
+  EXPECT_STREQ(title_, "Blue Sky.ORU");
+  EXPECT_EQ(ofn.nFilterIndex, 1u);
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  EXPECT_EQ(std::string(cwd), Windows(dir() / "data"));
+  EXPECT_NE(Log().find("\"kind\":\"filedialog\",\"title\":\"Open\",\"mode\":\"open\""), std::string::npos) << Log();
+}
+
+TEST_F(FileDialogs, FlagsRefuseAnswersAsWindowsWould) {
+  struct Case {
+    const char* answers;
+    DWORD flags;
+    bool save;
+    bool chosen;
+  };
+  const std::string missing = "file:" + (dir() / "data" / "none.ORU").string();
+  const std::string existing = "file:" + (dir() / "data" / "Blue Sky.ORU").string();
+  const std::string noFolder = "file:" + (dir() / "nowhere" / "a.ORU").string();
+  const std::vector<std::pair<std::string, Case>> cases = {
+      {missing, {"", OFN_FILEMUSTEXIST, false, false}},
+      {missing, {"", 0, false, true}},
+      {noFolder, {"", OFN_PATHMUSTEXIST, true, false}},
+      {existing + ",no", {"", OFN_OVERWRITEPROMPT, true, false}},
+      {existing + ",yes", {"", OFN_OVERWRITEPROMPT, true, true}},
+      {existing, {"", 0, true, true}},
+      {"cancel", {"", 0, false, false}},
+      {"folder:C:\\", {"", 0, false, false}},
+  };
+  for (const auto& [answers, c] : cases) {
+    Answers(answers);
+    std::fill(std::begin(file_), std::end(file_), '\0');
+    OPENFILENAMEA ofn = Request(c.flags);
+    const BOOL chosen = c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    EXPECT_EQ(chosen != FALSE, c.chosen) << answers;
+    EXPECT_EQ(CommDlgExtendedError(), 0u) << answers;
+  }
+  EXPECT_NE(Log().find("File not found."), std::string::npos);
+  EXPECT_NE(Log().find("\"kind\":\"messagebox\""), std::string::npos);  // the overwrite question
+}
+
+TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndReportsASmallBuffer) {
+  Answers("file:" + (dir() / "data" / "Night_ Stars_Blue").string());
+  OPENFILENAMEA ofn = Request(OFN_OVERWRITEPROMPT);
+  ofn.lpstrDefExt = "ORU";
+  ASSERT_TRUE(GetSaveFileNameA(&ofn));
+  EXPECT_EQ(std::string(file_), Windows(dir() / "data") + "\\Night_ Stars_Blue.ORU");
+
+  Answers("file:" + (dir() / "data" / "Blue Sky.ORU").string());
+  char small[8] = "";
+  ofn = Request(0);
+  ofn.lpstrFile = small;
+  ofn.nMaxFile = sizeof small;
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+  WORD need = 0;
+  std::memcpy(&need, small, sizeof need);
+  EXPECT_EQ(need, Windows(dir() / "data" / "Blue Sky.ORU").size() + 1);
+}
+
+TEST_F(FileDialogs, AReducedTemplateChoosesAFolder) {
+  const DialogItem items[] = {
+      {"STATIC", SS_LEFT | WS_VISIBLE, 4, 4, 60, 8, IDC_STATIC, "&Folders:"},
+      {"EDIT", WS_TABSTOP, 4, 14, 60, 12, edt1, ""},
+      {"BUTTON", BS_DEFPUSHBUTTON | WS_VISIBLE, 80, 4, 40, 14, IDOK, "OK"},
+  };
+  layer::resources::RegisterDialog(111, {WS_POPUP | WS_CAPTION, 0, 0, 130, 60, "Open", nullptr, 8, items});
+  fs::create_directories(driveC() / "Games");
+  Answers("folder:C:\\games,folder:C:\\NoSuchFolder");
+  std::strcpy(file_, "vantor.txt");
+  OPENFILENAMEA ofn = Request(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE);
+  ofn.lpstrFilter = "All Files\0*.*\0";
+  ofn.lpstrTitle = "Select Destination Directory";
+  ofn.lpTemplateName = MAKEINTRESOURCEA(111);
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  EXPECT_STREQ(file_, "C:\\Games\\vantor.txt");
+  std::strcpy(file_, "vantor.txt");
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_NE(Log().find("\"title\":\"Select Destination Directory\",\"mode\":\"folder\""), std::string::npos) << Log();
+}
+
+}  // namespace
