@@ -38,6 +38,11 @@ struct DirtyRect {
 // table changed since the last present, nothing (an empty rect) when nothing changed.
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 
+// The screen the displays belong to: its size (GetDeviceCaps HORZRES and VERTRES, on every DC)
+// and its kind (the device of memory DCs made compatible with no DC). Default 1024 x 768,
+// true colour; the host sets it once at start.
+void SetScreen(int width, int height, DisplayKind kind);
+
 int DisplayWidth(const Display& display);
 int DisplayHeight(const Display& display);
 DisplayKind KindOf(const Display& display);

@@ -1,0 +1,150 @@
+// BitBlt and StretchBlt between DCs, converting between pixel formats as the Windows calls
+// do: colour to mono gives 1 (white) where the source equals the source DC's background colour;
+// mono to colour gives the destination DC's background colour for 1 and its text colour for 0.
+
+#include "blit.h"
+
+#include <unordered_map>
+
+using namespace layer::gfx;
+
+namespace layer::gfx {
+
+std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
+                            int count) {
+  std::vector<int> map(static_cast<std::size_t>(std::max(count, 0)), kNoSource);
+  if (sourceCount <= 0 || destCount <= 0) return map;
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t i = std::int64_t{first} + k;
+    std::int64_t j = (2 * i + 1) * sourceCount / (2 * std::int64_t{destCount});
+    if (mirrored) j = sourceCount - 1 - j;
+    map[k] = ClampCoord(sourceStart + j);
+  }
+  return map;
+}
+
+Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
+  const Box rect{x, y, ClampCoord(std::int64_t{x} + w), ClampCoord(std::int64_t{y} + h)};
+  return Intersect(rect, dc.ClipBox());
+}
+
+std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  switch (code) {
+    case 0x00: return 0;
+    case 0xcc: return s;
+    case 0x88: return s & d;
+    case 0xee: return s | d;
+    case 0x66: return s ^ d;
+    case 0x33: return ~s;
+    case 0x55: return ~d;
+    case 0xf0: return p;
+    case 0x5a: return p ^ d;
+    case 0xff: return ~0u;
+    default: break;
+  }
+  std::uint32_t r = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    if ((code >> i) & 1u) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+}  // namespace layer::gfx
+
+namespace {
+
+// Converts source pixel values to destination values.
+class Converter {
+ public:
+  Converter(DcObject& source, const Surface& from, DcObject& dest, const Surface& to)
+      : from_(from), to_(to) {
+    if (from.format == to.format) {
+      identity_ = true;
+    } else if (to.format == PixelFormat::Mono1) {
+      sourceBackground_ = source.ResolveOn(from, source.state.bkColour);
+    } else if (from.format == PixelFormat::Mono1) {
+      lut_[0] = dest.ResolveOn(to, dest.state.textColour);
+      lut_[1] = dest.ResolveOn(to, dest.state.bkColour);
+    } else if (from.format == PixelFormat::Index8) {
+      for (int i = 0; i < 256; ++i) lut_[i] = from.colours[i];  // to Rgb32
+    }
+  }
+
+  std::uint32_t operator()(std::uint32_t v) {
+    if (identity_) return v;
+    if (to_.format == PixelFormat::Mono1) return v == sourceBackground_ ? 1u : 0u;
+    if (from_.format != PixelFormat::Rgb32) return lut_[v & 0xff];
+    // True colour onto an 8-bit surface: the nearest entry of its table.
+    auto it = nearest_.find(v);
+    if (it != nearest_.end()) return it->second;
+    const auto index = static_cast<std::uint32_t>(NearestInTable(to_.colours, v));
+    nearest_.emplace(v, index);
+    return index;
+  }
+
+ private:
+  const Surface& from_;
+  const Surface& to_;
+  bool identity_ = false;
+  std::uint32_t sourceBackground_ = 0;
+  std::uint32_t lut_[256] = {};
+  std::unordered_map<std::uint32_t, std::uint32_t> nearest_;
+};
+
+}  // namespace
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int sourceWidth, int sourceHeight, DWORD rop) {
+  if (!RopUsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
+  auto d = FindDc(dest);
+  auto s = FindDc(source);
+  if (!d || !s) return FALSE;
+  DcLock lock({d.get(), s.get()});
+  Surface* target = d->Target();
+  Surface* from = s->Target();
+  if (!target || !from) return TRUE;
+  const Extent dx = Normalise(d->Device(x, y).x, width), dy = Normalise(d->Device(x, y).y, height);
+  const Pt sp = s->Device(sx, sy);
+  const Extent ex = Normalise(sp.x, sourceWidth), ey = Normalise(sp.y, sourceHeight);
+  if (dx.count == 0 || dy.count == 0 || ex.count == 0 || ey.count == 0) return TRUE;
+  // Maps are made for the visible part of the destination only.
+  const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
+  if (visible.Empty()) return TRUE;
+  auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+                         visible.left - dx.start, visible.right - visible.left);
+  auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
+                         visible.top - dy.start, visible.bottom - visible.top);
+
+  // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
+  Surface snapshot;
+  const Surface* read = from;
+  if (from == target) {
+    snapshot = *from;
+    read = &snapshot;
+  }
+  Converter convert(*s, *read, *d, *target);
+  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+    if (!read->Bounds().Contains(px, py)) return false;
+    v = convert(read->Get(px, py));
+    return true;
+  });
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  if (!RopUsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
+  if (width < 0 || height < 0) {
+    // A block copy does not mirror: both rectangles are normalised.
+    if (width < 0) {
+      x += width;
+      sx += width;
+      width = -width;
+    }
+    if (height < 0) {
+      y += height;
+      sy += height;
+      height = -height;
+    }
+  }
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}

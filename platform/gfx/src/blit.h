@@ -1,0 +1,77 @@
+#pragma once
+// The block-transfer engine shared by BitBlt, StretchBlt and the DIB calls: every destination
+// pixel inside the rectangle and the clip region takes its source pixel through a column and a
+// row map (nearest pixel, mirrored where the extents' signs differ), and combines source,
+// destination and the DC's brush with a ternary raster operation.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "dc.h"
+
+namespace layer::gfx {
+
+inline constexpr int kNoSource = INT_MIN;
+
+// Source coordinate for destination pixels first .. first + count - 1 of `destCount`, spreading
+// `sourceCount` source pixels from `sourceStart` over them by their centres:
+// j = floor((2i + 1) sw / (2 dw)), and sw - 1 - j when mirrored.
+std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
+                            int count);
+
+// The visible part of the destination rectangle [x, x + w) x [y, y + h) (device coordinates).
+Box VisiblePart(DcObject& dc, int x, int y, int w, int h);
+
+// The destination pixels a signed extent covers: [x, x + w) for w > 0, [x + w, x) for w < 0.
+struct Extent {
+  int start;
+  int count;
+};
+inline Extent Normalise(int x, int w) {
+  const std::int64_t count = std::min<std::int64_t>(w < 0 ? -std::int64_t{w} : w, 2 * kMaxCoord);
+  return {w >= 0 ? x : ClampCoord(std::int64_t{x} - count), static_cast<int>(count)};
+}
+
+std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+inline bool RopUsesSource(DWORD rop) { return Rop3AsRop2(rop) == 0; }
+inline bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0f) != (code & 0x0f); }
+
+// Writes the destination rectangle (device coordinates, columns `left + i` and rows `top + k`
+// for the maps' indices). `source(sx, sy, value)` gives the converted source value, false when
+// (sx, sy) has none (that destination pixel stays unchanged).
+template <typename Source>
+void Transfer(DcObject& dc, Surface& target, int left, int top, const std::vector<int>& mapX,
+              const std::vector<int>& mapY, DWORD rop, Source&& source) {
+  const unsigned code = (rop >> 16) & 0xff;
+  const std::uint32_t mask = target.ValueMask();
+  const std::uint32_t pattern =
+      RopUsesPattern(code) && !dc.state.brush->null ? dc.ResolveOn(target, dc.state.brush->colour) : 0;
+  const Box rect{left, top, left + static_cast<int>(mapX.size()), top + static_cast<int>(mapY.size())};
+  const Box box = Intersect(rect, dc.ClipBox());
+  if (box.Empty()) return;
+  std::vector<Span> rows;
+  for (int y = box.top; y < box.bottom; ++y) rows.push_back({y, box.left, box.right});
+  std::vector<Span> spans;
+  if (dc.state.clip) {
+    dc.state.clip->Clip(rows, spans);
+  } else {
+    spans = std::move(rows);
+  }
+  Box touched;
+  for (const Span& s : spans) {
+    const int sy = mapY[s.y - top];
+    if (sy == kNoSource) continue;
+    for (int x = s.x0; x < s.x1; ++x) {
+      const int sx = mapX[x - left];
+      std::uint32_t value;
+      if (sx == kNoSource || !source(sx, sy, value)) continue;
+      target.Set(x, s.y, ApplyRop3(code, pattern, value, target.Get(x, s.y)) & mask);
+    }
+    touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
+  }
+  target.MarkDirty(touched);
+}
+
+}  // namespace layer::gfx

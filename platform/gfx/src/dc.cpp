@@ -1,0 +1,500 @@
+// Device contexts, object selection, saved states, device capabilities and the DC modes.
+
+#include "dc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace layer::gfx {
+
+namespace {
+
+HGDIOBJ DefaultBitmapHandle() {
+  static const HGDIOBJ handle = [] {
+    auto bitmap = std::make_shared<BitmapObject>(Surface::Make(1, 1, PixelFormat::Mono1));
+    bitmap->stock = true;
+    return AddObject(std::move(bitmap));
+  }();
+  return handle;
+}
+
+void InitialState(DcState& s) {
+  s.penHandle = StockObject(BLACK_PEN);
+  s.pen = FindObjectAs<PenObject>(s.penHandle, ObjectKind::Pen);
+  s.brushHandle = StockObject(WHITE_BRUSH);
+  s.brush = FindObjectAs<BrushObject>(s.brushHandle, ObjectKind::Brush);
+  s.fontHandle = StockObject(SYSTEM_FONT);
+  s.font = FindObjectAs<FontObject>(s.fontHandle, ObjectKind::Font);
+  s.paletteHandle = StockObject(DEFAULT_PALETTE);
+  s.palette = DefaultPalette();
+  s.bitmapHandle = DefaultBitmapHandle();
+}
+
+// Hands the bitmap to `dc` unless another DC holds it.
+bool Claim(BitmapObject& bitmap, const DcObject* dc) {
+  const void* expected = nullptr;
+  return bitmap.selectedInto.compare_exchange_strong(expected, dc) || expected == dc;
+}
+
+void Release(const std::shared_ptr<BitmapObject>& bitmap, const DcObject* dc) {
+  if (!bitmap) return;
+  const void* expected = dc;
+  bitmap->selectedInto.compare_exchange_strong(expected, nullptr);
+}
+
+}  // namespace
+
+DcObject::~DcObject() { Release(state.bitmap, this); }
+
+Surface* DcObject::Target() {
+  if (display) return &display->surface;
+  return state.bitmap ? &state.bitmap->surface : nullptr;
+}
+
+Box DcObject::ClipBox() {
+  Surface* t = Target();
+  if (!t) return {};
+  Box b = t->Bounds();
+  if (state.clip) b = Intersect(b, state.clip->Bounds());
+  return b;
+}
+
+std::uint32_t DcObject::ResolveOn(const Surface& target, COLORREF colour) {
+  const unsigned tag = colour >> 24;
+  PaletteObject& palette = state.palette ? *state.palette : *DefaultPalette();
+  const std::uint32_t rgb = tag == 1 ? palette.Colour(colour & 0xffff) : RgbOf(colour & 0xffffff);
+  switch (target.format) {
+    case PixelFormat::Rgb32:
+      return rgb;
+    case PixelFormat::Index8:
+      if (tag == 1) return static_cast<std::uint32_t>(palette.HardwareIndex(colour & 0xffff));
+      if (tag == 2) return static_cast<std::uint32_t>(palette.HardwareIndex(palette.Nearest(rgb)));
+      return static_cast<std::uint32_t>(NearestStaticEntry(rgb));
+    case PixelFormat::Mono1:
+      // The nearer of black and white.
+      return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff) > 382 ? 1u : 0u;
+  }
+  return 0;
+}
+
+std::uint32_t DcObject::Resolve(COLORREF colour) {
+  Surface* t = Target();
+  return t ? ResolveOn(*t, colour) : 0;
+}
+
+COLORREF DcObject::ColourAt(const Surface& target, std::uint32_t value) const {
+  return ColorRefOf(target.ColourOf(value));
+}
+
+void DcObject::Fill(std::vector<Span>& spans, Mix mix) {
+  Surface* t = Target();
+  if (!t || spans.empty()) return;
+  NormaliseSpans(spans);
+  if (state.clip) {
+    std::vector<Span> clipped;
+    clipped.reserve(spans.size());
+    state.clip->Clip(spans, clipped);
+    FillSpans(*t, clipped, mix);
+  } else {
+    FillSpans(*t, spans, mix);
+  }
+}
+
+void DcObject::FillBox(Box box, Mix mix) {
+  box = Intersect(box, ClipBox());
+  if (box.Empty()) return;
+  std::vector<Span> spans;
+  spans.reserve(static_cast<std::size_t>(box.bottom - box.top));
+  for (int y = box.top; y < box.bottom; ++y) spans.push_back({y, box.left, box.right});
+  Fill(spans, mix);
+}
+
+Mix DcObject::PenMix(const Surface& target) {
+  return MakeMix(state.rop2, ResolveOn(target, state.pen->colour), target.ValueMask());
+}
+
+Mix DcObject::BrushMix(const Surface& target) {
+  return MakeMix(state.rop2, ResolveOn(target, state.brush->colour), target.ValueMask());
+}
+
+std::shared_ptr<DcObject> FindDc(HDC dc) { return FindObjectAs<DcObject>(dc, ObjectKind::Dc); }
+
+DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
+  for (DcObject* dc : dcs) {
+    if (!dc) continue;
+    mutexes_.push_back(&dc->mutex);
+    if (dc->display) mutexes_.push_back(&dc->display->mutex);
+  }
+  std::sort(mutexes_.begin(), mutexes_.end());
+  mutexes_.erase(std::unique(mutexes_.begin(), mutexes_.end()), mutexes_.end());
+  for (std::mutex* m : mutexes_) m->lock();
+}
+
+DcLock::~DcLock() {
+  for (auto it = mutexes_.rbegin(); it != mutexes_.rend(); ++it) (*it)->unlock();
+}
+
+int Rop3AsRop2(DWORD rop) {
+  const unsigned code = (rop >> 16) & 0xff;
+  auto bit = [code](unsigned p, unsigned s, unsigned d) { return (code >> ((p << 2) | (s << 1) | d)) & 1u; };
+  unsigned table = 0;
+  for (unsigned p = 0; p < 2; ++p) {
+    for (unsigned d = 0; d < 2; ++d) {
+      if (bit(p, 0, d) != bit(p, 1, d)) return 0;
+      table |= bit(p, 0, d) << (2 * p + d);
+    }
+  }
+  return static_cast<int>(table) + 1;
+}
+
+// ---- Display DCs (the host's side) ----
+
+HDC CreateDisplayDC(const std::shared_ptr<Display>& display) {
+  if (!display) return nullptr;
+  auto dc = std::make_shared<DcObject>();
+  dc->display = display;
+  dc->device = display->kind;
+  InitialState(dc->state);
+  return static_cast<HDC>(AddObject(std::move(dc)));
+}
+
+void ReleaseDisplayDC(HDC dc) {
+  if (FindDc(dc)) RemoveObject(dc);
+}
+
+}  // namespace layer::gfx
+
+using namespace layer::gfx;
+
+HDC CreateCompatibleDC(HDC dc) {
+  auto memory = std::make_shared<DcObject>();
+  if (dc) {
+    auto base = FindDc(dc);
+    if (!base) return nullptr;
+    DcLock lock({base.get()});
+    memory->device = base->device;
+  } else {
+    memory->device = CurrentScreenKind();
+  }
+  InitialState(memory->state);
+  return static_cast<HDC>(AddObject(std::move(memory)));
+}
+
+BOOL DeleteDC(HDC dc) {
+  auto object = FindDc(dc);
+  if (!object) return FALSE;
+  {
+    DcLock lock({object.get()});
+    Release(object->state.bitmap, object.get());
+    object->state.bitmap.reset();
+    object->saved.clear();
+  }
+  return RemoveObject(dc) ? TRUE : FALSE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  auto object = FindDc(dc);
+  if (!object || width < 0 || height < 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+    return nullptr;
+  }
+  DcLock lock({object.get()});
+  Surface* target = object->Target();
+  PixelFormat format = target ? target->format : PixelFormat::Mono1;
+  if (width == 0 || height == 0) {
+    width = height = 1;
+    format = PixelFormat::Mono1;
+  }
+  Surface s = Surface::Make(width, height, format);
+  if (format == PixelFormat::Index8 && target) s.colours = target->colours;
+  return static_cast<HBITMAP>(AddObject(std::make_shared<BitmapObject>(std::move(s))));
+}
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (width < 0 || height < 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide || planes != 1) {
+    return nullptr;
+  }
+  if (width == 0 || height == 0) {
+    width = height = 1;
+    bitsPerPixel = 1;
+    bits = nullptr;
+  }
+  PixelFormat format;
+  switch (bitsPerPixel) {
+    case 1: format = PixelFormat::Mono1; break;
+    case 8: format = PixelFormat::Index8; break;
+    case 32: format = PixelFormat::Rgb32; break;
+    default: return nullptr;
+  }
+  Surface s = Surface::Make(width, height, format);
+  if (bits) {
+    // Rows of the initial bits are padded to 16 bits.
+    const auto* src = static_cast<const BYTE*>(bits);
+    const std::size_t rowBytes = ((std::size_t(width) * bitsPerPixel + 15) / 16) * 2;
+    for (int y = 0; y < height; ++y) {
+      const BYTE* row = src + rowBytes * y;
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t v = 0;
+        if (format == PixelFormat::Mono1) {
+          v = (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        } else if (format == PixelFormat::Index8) {
+          v = row[x];
+        } else {
+          v = row[4 * x] | (std::uint32_t(row[4 * x + 1]) << 8) | (std::uint32_t(row[4 * x + 2]) << 16);
+        }
+        s.Set(x, y, v);
+      }
+    }
+  }
+  return static_cast<HBITMAP>(AddObject(std::make_shared<BitmapObject>(std::move(s))));
+}
+
+int GetObjectA(HGDIOBJ handle, int size, LPVOID out) {
+  auto object = FindObject(handle);
+  if (!object) return 0;
+  switch (object->kind) {
+    case ObjectKind::Bitmap: {
+      if (!out) return sizeof(BITMAP);
+      if (size < int(sizeof(BITMAP))) return 0;
+      auto& s = static_cast<BitmapObject&>(*object).surface;
+      const int bpp = s.format == PixelFormat::Mono1 ? 1 : s.format == PixelFormat::Index8 ? 8 : 32;
+      BITMAP bm{0, s.width, s.height, ((s.width * bpp + 15) / 16) * 2, 1, WORD(bpp), nullptr};
+      std::memcpy(out, &bm, sizeof bm);
+      return sizeof bm;
+    }
+    case ObjectKind::Font: {
+      if (!out) return sizeof(LOGFONTA);
+      if (size < int(sizeof(LOGFONTA))) return 0;
+      std::memcpy(out, &static_cast<FontObject&>(*object).font, sizeof(LOGFONTA));
+      return sizeof(LOGFONTA);
+    }
+    case ObjectKind::Palette: {
+      if (!out) return sizeof(WORD);
+      if (size < int(sizeof(WORD))) return 0;
+      const WORD n = static_cast<WORD>(static_cast<PaletteObject&>(*object).Size());
+      std::memcpy(out, &n, sizeof n);
+      return sizeof n;
+    }
+    default:
+      return 0;
+  }
+}
+
+DWORD GetObjectType(HGDIOBJ handle) {
+  auto object = FindObject(handle);
+  if (!object) return 0;
+  switch (object->kind) {
+    case ObjectKind::Pen: return OBJ_PEN;
+    case ObjectKind::Brush: return OBJ_BRUSH;
+    case ObjectKind::Bitmap: return OBJ_BITMAP;
+    case ObjectKind::Region: return OBJ_REGION;
+    case ObjectKind::Palette: return OBJ_PAL;
+    case ObjectKind::Font: return OBJ_FONT;
+    case ObjectKind::Dc: return static_cast<DcObject&>(*object).IsMemory() ? OBJ_MEMDC : OBJ_DC;
+  }
+  return 0;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
+  auto target = FindDc(dc);
+  auto object = FindObject(handle);
+  if (!target || !object) return nullptr;
+  if (object->kind == ObjectKind::Region) {
+    const int kind = SelectClipRgn(dc, static_cast<HRGN>(handle));
+    return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(kind));
+  }
+  DcLock lock({target.get()});
+  DcState& s = target->state;
+  HGDIOBJ previous = nullptr;
+  switch (object->kind) {
+    case ObjectKind::Pen:
+      previous = std::exchange(s.penHandle, handle);
+      s.pen = std::static_pointer_cast<PenObject>(object);
+      break;
+    case ObjectKind::Brush:
+      previous = std::exchange(s.brushHandle, handle);
+      s.brush = std::static_pointer_cast<BrushObject>(object);
+      break;
+    case ObjectKind::Font:
+      previous = std::exchange(s.fontHandle, handle);
+      s.font = std::static_pointer_cast<FontObject>(object);
+      break;
+    case ObjectKind::Bitmap: {
+      if (!target->IsMemory()) return nullptr;
+      auto bitmap = std::static_pointer_cast<BitmapObject>(object);
+      if (bitmap->stock) {
+        Release(s.bitmap, target.get());
+        s.bitmap.reset();
+      } else {
+        if (!Claim(*bitmap, target.get())) return nullptr;  // selected into another DC
+        if (s.bitmap != bitmap) Release(s.bitmap, target.get());
+        s.bitmap = bitmap;
+      }
+      previous = std::exchange(s.bitmapHandle, handle);
+      // A clip region belongs to the old surface's coordinates; Windows resets it too.
+      s.clip.reset();
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  return previous;
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
+  auto target = FindDc(dc);
+  if (!target) return nullptr;
+  DcLock lock({target.get()});
+  switch (type) {
+    case OBJ_PEN: return target->state.penHandle;
+    case OBJ_BRUSH: return target->state.brushHandle;
+    case OBJ_FONT: return target->state.fontHandle;
+    case OBJ_PAL: return target->state.paletteHandle;
+    case OBJ_BITMAP: return target->IsMemory() ? target->state.bitmapHandle : nullptr;
+    default: return nullptr;
+  }
+}
+
+BOOL DeleteObject(HGDIOBJ handle) {
+  auto object = FindObject(handle);
+  if (!object || object->kind == ObjectKind::Dc) return FALSE;
+  if (object->kind == ObjectKind::Bitmap &&
+      static_cast<BitmapObject&>(*object).selectedInto.load() != nullptr) {
+    return FALSE;  // still selected into a DC
+  }
+  return RemoveObject(handle) ? TRUE : FALSE;
+}
+
+HGDIOBJ GetStockObject(int which) { return StockObject(which); }
+
+int SaveDC(HDC dc) {
+  auto target = FindDc(dc);
+  if (!target) return 0;
+  DcLock lock({target.get()});
+  target->saved.push_back(target->state);
+  return static_cast<int>(target->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int level) {
+  auto target = FindDc(dc);
+  if (!target) return FALSE;
+  DcLock lock({target.get()});
+  const int depth = static_cast<int>(target->saved.size());
+  const int wanted = level < 0 ? depth + 1 + level : level;
+  if (level == 0 || wanted < 1 || wanted > depth) return FALSE;
+  DcState restored = std::move(target->saved[wanted - 1]);
+  target->saved.resize(wanted - 1);
+  DcState& s = target->state;
+  if (restored.bitmap != s.bitmap) {
+    if (restored.bitmap && !Claim(*restored.bitmap, target.get())) {
+      restored.bitmap = s.bitmap;  // taken by another DC meanwhile: keep the current one
+      restored.bitmapHandle = s.bitmapHandle;
+    } else {
+      Release(s.bitmap, target.get());
+    }
+  }
+  s = std::move(restored);
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  auto target = FindDc(dc);
+  if (!target) return 0;
+  const bool palette = target->device == DisplayKind::Palette8;
+  const ScreenSize screen = CurrentScreenSize();
+  switch (index) {
+    case DRIVERVERSION: return 0x400;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return screen.width * 254 / 960;
+    case VERTSIZE: return screen.height * 254 / 960;
+    case HORZRES: return screen.width;
+    case VERTRES: return screen.height;
+    case BITSPIXEL: return palette ? 8 : 32;
+    case PLANES: return 1;
+    case NUMBRUSHES:
+    case NUMPENS: return -1;
+    case NUMFONTS: return 0;
+    case NUMCOLORS: return palette ? 20 : -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+             (palette ? RC_PALETTE : 0);
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return palette ? 256 : 0;
+    case NUMRESERVED: return palette ? 20 : 0;
+    case COLORRES: return palette ? 18 : 24;
+    case VREFRESH: return 60;
+    default: return 0;
+  }
+}
+
+BOOL GdiFlush() { return TRUE; }  // every call completes before it returns
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+  if (style < PS_SOLID || style > PS_INSIDEFRAME) return nullptr;
+  // Dashed styles are drawn solid; width is taken as its magnitude.
+  if (style != PS_NULL) style = PS_SOLID;
+  width = std::clamp(width < 0 ? -width : width, 0, 1 << 16);
+  return static_cast<HPEN>(AddObject(std::make_shared<PenObject>(style, width, colour)));
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  return static_cast<HBRUSH>(AddObject(std::make_shared<BrushObject>(false, colour)));
+}
+
+namespace {
+
+// Reads or writes one field of a DC's state; `fallback` on a bad handle.
+template <typename T, typename F>
+T WithState(HDC dc, T fallback, F&& f) {
+  auto target = FindDc(dc);
+  if (!target) return fallback;
+  DcLock lock({target.get()});
+  return f(target->state);
+}
+
+}  // namespace
+
+int SetROP2(HDC dc, int mode) {
+  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
+  return WithState(dc, 0, [mode](DcState& s) { return std::exchange(s.rop2, mode); });
+}
+int GetROP2(HDC dc) { return WithState(dc, 0, [](DcState& s) { return s.rop2; }); }
+int SetBkMode(HDC dc, int mode) {
+  if (mode != OPAQUE && mode != TRANSPARENT) return 0;
+  return WithState(dc, 0, [mode](DcState& s) { return std::exchange(s.bkMode, mode); });
+}
+int GetBkMode(HDC dc) { return WithState(dc, 0, [](DcState& s) { return s.bkMode; }); }
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  return WithState(dc, CLR_INVALID, [colour](DcState& s) { return std::exchange(s.bkColour, colour); });
+}
+COLORREF GetBkColor(HDC dc) { return WithState(dc, CLR_INVALID, [](DcState& s) { return s.bkColour; }); }
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  return WithState(dc, CLR_INVALID, [colour](DcState& s) { return std::exchange(s.textColour, colour); });
+}
+COLORREF GetTextColor(HDC dc) { return WithState(dc, CLR_INVALID, [](DcState& s) { return s.textColour; }); }
+int SetStretchBltMode(HDC dc, int mode) {
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return WithState(dc, 0, [mode](DcState& s) { return std::exchange(s.stretchMode, mode); });
+}
+int GetStretchBltMode(HDC dc) { return WithState(dc, 0, [](DcState& s) { return s.stretchMode; }); }
+int SetPolyFillMode(HDC dc, int mode) {
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  return WithState(dc, 0, [mode](DcState& s) { return std::exchange(s.fillMode, mode); });
+}
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+  return WithState(dc, FALSE, [&](DcState& s) {
+    if (previous) *previous = {s.origin.x, s.origin.y};
+    s.origin = {ClampCoord(x), ClampCoord(y)};
+    return TRUE;
+  });
+}
+
+BOOL GetViewportOrgEx(HDC dc, LPPOINT origin) {
+  if (!origin) return FALSE;
+  return WithState(dc, FALSE, [&](DcState& s) {
+    *origin = {s.origin.x, s.origin.y};
+    return TRUE;
+  });
+}

@@ -1,0 +1,82 @@
+// The window's display and presenting it: converting the palette display through its current
+// hardware table, or copying the true-colour surface, into the host's 32-bit image.
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "display_impl.h"
+
+namespace layer::gfx {
+
+namespace {
+
+std::atomic<int> gScreenWidth{1024};
+std::atomic<int> gScreenHeight{768};
+std::atomic<DisplayKind> gScreenKind{DisplayKind::TrueColor};
+
+void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPitch) {
+  const int width = box.right - box.left;
+  if (s.format == PixelFormat::Rgb32) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      const std::uint32_t* src = s.words.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
+      std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
+      for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xff000000u;
+    }
+    return;
+  }
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = s.colours[i] | 0xff000000u;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const std::uint8_t* src = s.bytes.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
+    std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const std::uint32_t a = lut[src[x]], b = lut[src[x + 1]], c = lut[src[x + 2]], d = lut[src[x + 3]];
+      dst[x] = a;
+      dst[x + 1] = b;
+      dst[x + 2] = c;
+      dst[x + 3] = d;
+    }
+    for (; x < width; ++x) dst[x] = lut[src[x]];
+  }
+}
+
+}  // namespace
+
+Display::Display(int width, int height, DisplayKind k)
+    : kind(k),
+      surface(Surface::Make(width, height, k == DisplayKind::Palette8 ? PixelFormat::Index8 : PixelFormat::Rgb32)) {}
+
+ScreenSize CurrentScreenSize() { return {gScreenWidth.load(), gScreenHeight.load()}; }
+DisplayKind CurrentScreenKind() { return gScreenKind.load(); }
+
+void SetScreen(int width, int height, DisplayKind kind) {
+  gScreenWidth = std::clamp(width, 1, kMaxSurfaceSide);
+  gScreenHeight = std::clamp(height, 1, kMaxSurfaceSide);
+  gScreenKind = kind;
+}
+
+std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind) {
+  if (width < 0 || height < 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
+  return std::make_shared<Display>(width, height, kind);
+}
+
+DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
+  std::lock_guard lock(display.mutex);
+  Surface& s = display.surface;
+  if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
+  Box box = s.dirty;
+  if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
+  box = Intersect(box, s.Bounds());
+  ConvertRows(s, box, out, outPitch);
+  s.dirty = {};
+  display.tableChanged = false;
+  return {box.left, box.top, box.right, box.bottom};
+}
+
+int DisplayWidth(const Display& display) { return display.surface.width; }
+int DisplayHeight(const Display& display) { return display.surface.height; }
+DisplayKind KindOf(const Display& display) { return display.kind; }
+
+}  // namespace layer::gfx

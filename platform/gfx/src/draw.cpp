@@ -1,0 +1,251 @@
+// Lines, shapes, pattern fills and single pixels. Each call translates to device pixels,
+// rasterises only inside the clip box, then writes the merged spans once with the mix.
+
+#include <algorithm>
+
+#include "dc.h"
+
+using namespace layer::gfx;
+
+namespace {
+
+// Runs `draw(dc, target)` with the DC locked, when it has a surface and a non-empty clip.
+template <typename F>
+BOOL Draw(HDC handle, F&& draw) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  DcLock lock({dc.get()});
+  Surface* target = dc->Target();
+  if (!target) return TRUE;
+  return draw(*dc, *target) ? TRUE : FALSE;
+}
+
+void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip,
+                 std::vector<Span>& spans) {
+  const int width = dc.state.pen->width;
+  if (width <= 1) {
+    CosmeticPolylineSpans(points, closed, clip, spans);
+  } else {
+    WidePolylineSpans(points, width, closed, clip, spans);
+  }
+}
+
+void Stroke(DcObject& dc, const Surface& target, std::span<const Pt> points, bool closed) {
+  if (dc.state.pen->IsNull()) return;
+  const Box clip = dc.ClipBox();
+  if (clip.Empty()) return;
+  std::vector<Span> spans;
+  StrokeSpans(dc, points, closed, clip, spans);
+  dc.Fill(spans, dc.PenMix(target));
+}
+
+std::vector<Pt> DevicePoints(const DcObject& dc, const POINT* points, std::size_t count) {
+  std::vector<Pt> out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(dc.Device(points[i].x, points[i].y));
+  return out;
+}
+
+// Points a program may pass in one call; more fails as with a too-large request.
+constexpr int kMaxPoints = 1 << 20;
+
+Box NormalBox(Pt a, Pt b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
+  return Draw(dc, [&](DcObject& d, Surface&) {
+    if (previous) *previous = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
+    d.state.position = d.Device(x, y);
+    return true;
+  });
+}
+
+BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) {
+  if (!position) return FALSE;
+  return Draw(dc, [&](DcObject& d, Surface&) {
+    *position = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
+    return true;
+  });
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const Pt points[2] = {d.state.position, d.Device(x, y)};
+    d.state.position = points[1];
+    Stroke(d, t, points, false);
+    return true;
+  });
+}
+
+BOOL Polyline(HDC dc, const POINT* points, int count) {
+  if (!points || count < 2 || count > kMaxPoints) return FALSE;
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const auto pts = DevicePoints(d, points, count);
+    Stroke(d, t, pts, false);
+    return true;
+  });
+}
+
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
+  if (!points || count < 4 || count % 3 != 1 || count > kMaxPoints) return FALSE;
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const auto pts = DevicePoints(d, points, count);
+    std::vector<Pt> flat;
+    FlattenBeziers(pts, flat);
+    if (flat.size() == 1) flat.push_back(flat.front());
+    Stroke(d, t, flat, false);
+    return true;
+  });
+}
+
+BOOL Polygon(HDC dc, const POINT* points, int count) {
+  if (!points || count < 2 || count > kMaxPoints) return FALSE;
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const auto pts = DevicePoints(d, points, count);
+    const Box clip = d.ClipBox();
+    if (clip.Empty()) return true;
+    if (!d.state.brush->null) {
+      std::vector<Span> spans;
+      PolygonSpans(pts, d.state.fillMode == WINDING, clip, spans);
+      d.Fill(spans, d.BrushMix(t));
+    }
+    Stroke(d, t, pts, true);
+    return true;
+  });
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
+    const bool pen = !d.state.pen->IsNull();
+    // Without a pen the filled area is one pixel smaller on the right and bottom, as the outline
+    // would have covered the left and top edges.
+    if (!pen) {
+      box.right -= 1;
+      box.bottom -= 1;
+    }
+    if (box.Empty()) return true;
+    if (!d.state.brush->null) {
+      const Box inside = pen ? Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+      if (!inside.Empty()) d.FillBox(inside, d.BrushMix(t));
+    }
+    if (pen) {
+      const Pt corners[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                             {box.left, box.bottom - 1}};
+      if (d.state.pen->width <= 1) {
+        // One-pixel outline: four runs, each pixel once.
+        const Box clip = d.ClipBox();
+        std::vector<Span> spans;
+        for (int y = std::max(box.top, clip.top); y < std::min(box.bottom, clip.bottom); ++y) {
+          if (y == box.top || y == box.bottom - 1) {
+            spans.push_back({y, std::max(box.left, clip.left), std::min(box.right, clip.right)});
+          } else {
+            if (clip.Contains(box.left, y)) spans.push_back({y, box.left, box.left + 1});
+            if (clip.Contains(box.right - 1, y)) spans.push_back({y, box.right - 1, box.right});
+          }
+        }
+        d.Fill(spans, d.PenMix(t));
+      } else {
+        Stroke(d, t, corners, true);
+      }
+    }
+    return true;
+  });
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
+    const bool pen = !d.state.pen->IsNull();
+    if (!pen) {
+      box.right -= 1;
+      box.bottom -= 1;
+    }
+    if (box.Empty()) return true;
+    const Box clip = d.ClipBox();
+    if (clip.Empty()) return true;
+    const EllipseShape e = MakeEllipse(box.left, box.top, box.right, box.bottom);
+    const int width = d.state.pen->width;
+    if (!d.state.brush->null) {
+      std::vector<Span> spans;
+      EllipseFillSpans(e, clip, pen && width <= 1, spans);
+      d.Fill(spans, d.BrushMix(t));
+    }
+    if (pen) {
+      std::vector<Span> spans;
+      if (width <= 1) {
+        EllipseOutlineSpans(e, clip, spans);
+      } else {
+        WideEllipseOutlineSpans(e, width, clip, spans);
+      }
+      d.Fill(spans, d.PenMix(t));
+    }
+    return true;
+  });
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!rect) return FALSE;
+  auto b = FindObjectAs<BrushObject>(brush, ObjectKind::Brush);
+  if (!b) {
+    // A system colour index + 1 stands for that colour's brush.
+    const auto index = reinterpret_cast<std::uintptr_t>(brush);
+    if (index == 0 || index > COLOR_INFOBK + 1) return FALSE;
+    b = std::make_shared<BrushObject>(false, GetSysColor(static_cast<int>(index - 1)));
+  }
+  if (b->null) return TRUE;
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const Box box{d.Device(rect->left, rect->top).x, d.Device(rect->left, rect->top).y,
+                  d.Device(rect->right, rect->bottom).x, d.Device(rect->right, rect->bottom).y};
+    d.FillBox(box, MakeMix(R2_COPYPEN, d.ResolveOn(t, b->colour), t.ValueMask()));
+    return true;
+  });
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  const int rop2 = Rop3AsRop2(rop);
+  if (rop2 == 0) return FALSE;  // needs a source
+  return Draw(dc, [&](DcObject& d, Surface& t) {
+    const Pt a = d.Device(x, y);
+    const Pt b{ClampCoord(std::int64_t{a.x} + width), ClampCoord(std::int64_t{a.y} + height)};
+    const COLORREF pattern = d.state.brush->null ? 0 : d.state.brush->colour;
+    d.FillBox(NormalBox(a, b), MakeMix(rop2, d.ResolveOn(t, pattern), t.ValueMask()));
+    return true;
+  });
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  COLORREF result = CLR_INVALID;
+  Draw(dc, [&](DcObject& d, Surface& t) {
+    const Pt p = d.Device(x, y);
+    if (!d.ClipBox().Contains(p.x, p.y) || (d.state.clip && !d.state.clip->Contains(p.x, p.y))) return false;
+    const std::uint32_t value = d.ResolveOn(t, colour);
+    t.Set(p.x, p.y, value);
+    t.MarkDirty({p.x, p.y, p.x + 1, p.y + 1});
+    result = d.ColourAt(t, value);
+    return true;
+  });
+  return result;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  COLORREF result = CLR_INVALID;
+  Draw(dc, [&](DcObject& d, Surface& t) {
+    const Pt p = d.Device(x, y);
+    if (!d.ClipBox().Contains(p.x, p.y) || (d.state.clip && !d.state.clip->Contains(p.x, p.y))) return false;
+    result = d.ColourAt(t, t.Get(p.x, p.y));
+    return true;
+  });
+  return result;
+}
+
+BOOL LineDDA(int x0, int y0, int x1, int y1, LINEDDAPROC proc, LPARAM data) {
+  if (!proc) return FALSE;
+  const Box everywhere{-kMaxCoord, -kMaxCoord, kMaxCoord + 1, kMaxCoord + 1};
+  WalkLine(ClampCoord(x0), ClampCoord(y0), ClampCoord(x1), ClampCoord(y1), everywhere,
+           [&](int x, int y) { proc(x, y, data); });
+  return TRUE;
+}

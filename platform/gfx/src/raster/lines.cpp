@@ -1,0 +1,112 @@
+// Cosmetic and wide lines, and Bézier curves flattened into lines.
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/raster.h"
+
+namespace layer::gfx {
+
+int ClampCoord(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxCoord, kMaxCoord));
+}
+
+void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& clip,
+                           std::vector<Span>& out) {
+  const std::size_t n = points.size();
+  const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
+  for (std::size_t i = 0; i < segments; ++i) {
+    const Pt a = points[i], b = points[(i + 1) % n];
+    WalkLine(a.x, a.y, b.x, b.y, clip, [&](int x, int y) { out.push_back({y, x, x + 1}); });
+  }
+}
+
+namespace {
+
+struct Range {
+  double lo = 1, hi = 0;  // empty when lo > hi
+  bool Empty() const { return lo > hi; }
+};
+
+// The x for which c * (x - origin) lies in [lo, hi].
+Range Solve(double c, double lo, double hi, double origin) {
+  if (c == 0) return lo <= 0 && 0 <= hi ? Range{-1e300, 1e300} : Range{};
+  double a = lo / c, b = hi / c;
+  if (c < 0) std::swap(a, b);
+  return {a + origin, b + origin};
+}
+
+Range Meet(Range a, Range b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+Range Join(Range a, Range b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+Range DiscRow(double cx, double cy, double r, double y) {
+  const double dy = y - cy;
+  if (std::abs(dy) > r) return {};
+  const double h = std::sqrt(r * r - dy * dy);
+  return {cx - h, cx + h};
+}
+
+// The points of row y within distance r of the segment a-b (a capsule, so one interval).
+Range CapsuleRow(Pt a, Pt b, double r, double y) {
+  Range out = Join(DiscRow(a.x, a.y, r, y), DiscRow(b.x, b.y, r, y));
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 == 0) return out;
+  const double len = std::sqrt(len2);
+  const double v = y - a.y;
+  // Along the segment: 0 <= (x - ax) dx + v dy <= len^2; across: |-(x - ax) dy + v dx| <= r len.
+  const Range along = Solve(dx, -v * dy, len2 - v * dy, a.x);
+  const Range across = Solve(-dy, -r * len - v * dx, r * len - v * dx, a.x);
+  return Join(out, Meet(along, across));
+}
+
+}  // namespace
+
+void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const Box& clip,
+                       std::vector<Span>& out) {
+  const std::size_t n = points.size();
+  if (n == 0 || clip.Empty()) return;
+  const double r = width / 2.0;
+  const double o = width % 2 == 0 ? 0.5 : 0.0;
+  constexpr double kEps = 1e-9;
+  const std::size_t segments = n == 1 ? 1 : (closed ? n : n - 1);
+  for (std::size_t i = 0; i < segments; ++i) {
+    const Pt a = points[i], b = points[n == 1 ? 0 : (i + 1) % n];
+    const int top = std::max<int>(clip.top, static_cast<int>(std::floor(std::min(a.y, b.y) - r - o)));
+    const int bottom =
+        std::min<int>(clip.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + r - o)) + 1);
+    for (int y = top; y < bottom; ++y) {
+      const Range row = CapsuleRow(a, b, r, y + o);
+      if (row.Empty()) continue;
+      const double left = std::max(std::ceil(row.lo - o - kEps), double(clip.left));
+      const double right = std::min(std::floor(row.hi - o + kEps) + 1, double(clip.right));
+      if (left < right) out.push_back({y, static_cast<int>(left), static_cast<int>(right)});
+    }
+  }
+}
+
+void FlattenBeziers(std::span<const Pt> points, std::vector<Pt>& out) {
+  if (points.empty()) return;
+  out.push_back(points[0]);
+  for (std::size_t i = 0; i + 3 < points.size(); i += 3) {
+    const Pt p[4] = {points[i], points[i + 1], points[i + 2], points[i + 3]};
+    double length = 0;
+    for (int k = 0; k < 3; ++k) length += std::hypot(double(p[k + 1].x) - p[k].x, double(p[k + 1].y) - p[k].y);
+    const int steps = static_cast<int>(std::clamp(length / 4.0, 1.0, 512.0));
+    for (int s = 1; s <= steps; ++s) {
+      const double t = double(s) / steps, u = 1 - t;
+      const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+      const double x = b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x;
+      const double y = b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y;
+      const Pt q{ClampCoord(std::llround(x)), ClampCoord(std::llround(y))};
+      if (!(q == out.back())) out.push_back(q);
+    }
+    if (!(p[3] == out.back())) out.push_back(p[3]);
+  }
+}
+
+}  // namespace layer::gfx

@@ -1,0 +1,71 @@
+#include "raster/spans.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace layer::gfx {
+
+bool Mix::IsNop() const { return xorMask == 0 && andMask != 0 && (andMask & (andMask + 1)) == 0; }
+
+Mix MakeMix(int rop2, std::uint32_t pen, std::uint32_t valueMask) {
+  // Bit (2p + d) of (rop2 - 1) is the result for pen bit p and destination bit d. For a fixed
+  // p the result is one of 0, 1, d or ~d: and = f(p,0) ^ f(p,1), xor = f(p,0).
+  const unsigned table = static_cast<unsigned>(std::clamp(rop2, 1, 16) - 1);
+  auto bit = [table](int p, int d) { return (table >> (2 * p + d)) & 1u; };
+  const std::uint32_t and1 = (bit(1, 0) ^ bit(1, 1)) ? ~0u : 0u;
+  const std::uint32_t xor1 = bit(1, 0) ? ~0u : 0u;
+  const std::uint32_t and0 = (bit(0, 0) ^ bit(0, 1)) ? ~0u : 0u;
+  const std::uint32_t xor0 = bit(0, 0) ? ~0u : 0u;
+  Mix m;
+  m.andMask = ((pen & and1) | (~pen & and0)) & valueMask;
+  m.xorMask = ((pen & xor1) | (~pen & xor0)) & valueMask;
+  return m;
+}
+
+void NormaliseSpans(std::vector<Span>& spans) {
+  std::erase_if(spans, [](const Span& s) { return s.x1 <= s.x0; });
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (out > 0 && spans[out - 1].y == spans[i].y && spans[i].x0 <= spans[out - 1].x1) {
+      spans[out - 1].x1 = std::max(spans[out - 1].x1, spans[i].x1);
+    } else {
+      spans[out++] = spans[i];
+    }
+  }
+  spans.resize(out);
+}
+
+namespace {
+
+template <typename T>
+void WriteRow(T* row, int x0, int x1, Mix mix) {
+  const T andMask = static_cast<T>(mix.andMask);
+  const T xorMask = static_cast<T>(mix.xorMask);
+  if (andMask == 0) {
+    std::fill(row + x0, row + x1, xorMask);
+    return;
+  }
+  for (int x = x0; x < x1; ++x) row[x] = static_cast<T>((row[x] & andMask) ^ xorMask);
+}
+
+}  // namespace
+
+void FillSpans(Surface& surface, std::span<const Span> spans, Mix mix) {
+  if (spans.empty()) return;
+  Box touched{spans.front().x0, spans.front().y, spans.front().x1, spans.front().y + 1};
+  for (const Span& s : spans) {
+    assert(s.y >= 0 && s.y < surface.height && s.x0 >= 0 && s.x1 <= surface.width);
+    touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
+    if (surface.format == PixelFormat::Rgb32) {
+      WriteRow(surface.words.data() + static_cast<std::size_t>(s.y) * surface.pitch, s.x0, s.x1, mix);
+    } else {
+      WriteRow(surface.bytes.data() + static_cast<std::size_t>(s.y) * surface.pitch, s.x0, s.x1, mix);
+    }
+  }
+  if (!mix.IsNop()) surface.MarkDirty(touched);
+}
+
+}  // namespace layer::gfx

@@ -1,0 +1,63 @@
+#include "surface.h"
+
+#include <algorithm>
+
+namespace layer::gfx {
+
+Box Intersect(const Box& a, const Box& b) {
+  Box r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom)};
+  if (r.Empty()) return {};
+  return r;
+}
+
+Box Union(const Box& a, const Box& b) {
+  if (a.Empty()) return b.Empty() ? Box{} : b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+Surface Surface::Make(int width, int height, PixelFormat format) {
+  Surface s;
+  s.width = std::clamp(width, 0, kMaxSurfaceSide);
+  s.height = std::clamp(height, 0, kMaxSurfaceSide);
+  s.pitch = s.width;
+  s.format = format;
+  const std::size_t n = static_cast<std::size_t>(s.width) * s.height;
+  if (format == PixelFormat::Rgb32) {
+    s.words.assign(n, 0);
+  } else {
+    s.bytes.assign(n, 0);
+  }
+  s.colours = StaticHardwareTable();
+  if (format == PixelFormat::Mono1) {
+    s.colours[1] = 0xffffff;
+  }
+  return s;
+}
+
+std::uint32_t Surface::ColourOf(std::uint32_t value) const {
+  if (format == PixelFormat::Rgb32) return value & 0xffffff;
+  return colours[value & 0xff];
+}
+
+const std::array<std::uint32_t, 256>& StaticHardwareTable() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    const std::uint32_t low[10] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+                                   0x800080, 0x008080, 0xc0c0c0, 0xc0dcc0, 0xa6caf0};
+    const std::uint32_t high[10] = {0xfffbf0, 0xa0a0a4, 0x808080, 0xff0000, 0x00ff00,
+                                    0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
+    for (int i = 0; i < 10; ++i) {
+      t[i] = low[i];
+      t[246 + i] = high[i];
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool IsStaticEntry(int index) { return index < 10 || index >= 246; }
+
+}  // namespace layer::gfx

@@ -1,0 +1,94 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
+#include <cstdlib>
+#include <mutex>
+
+#include "layer/automation.h"
+#include "layer/host.h"
+
+namespace layer::host::detail {
+namespace {
+
+int gArgc = 1;
+char gProgram[] = "savers";
+char* gDefaultArgv[] = {gProgram, nullptr};
+char** gArgv = gDefaultArgv;
+
+std::once_flag gPlatformOnce;
+
+void ChoosePlatform() {
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
+
+QApplication& App() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  std::call_once(gPlatformOnce, ChoosePlatform);
+  // Lives until the process ends: windows and boxes may be made at any point of a program.
+  static QApplication* app = new QApplication(gArgc, gArgv);
+  return *app;
+}
+
+bool HaveApp() { return QCoreApplication::instance() != nullptr; }
+
+bool OnGuiThread() {
+  return HaveApp() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+bool Headless() {
+  if (HaveApp()) return QGuiApplication::platformName() == "offscreen" || QGuiApplication::primaryScreen() == nullptr;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr) return std::string_view(platform) == "offscreen";
+  return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+}
+
+QSize ScreenSize() {
+  if (auto spec = automation::Var("SAVERS_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(spec->c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
+      return {w, h};
+  }
+  if (!Headless() && HaveApp()) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
+  }
+  return {1024, 768};
+}
+
+int RefreshRate() {
+  if (HaveApp()) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const double rate = screen->refreshRate();
+      if (rate >= 10 && rate <= 500) return static_cast<int>(rate + 0.5);
+    }
+  }
+  return 60;
+}
+
+QString FromAnsi(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToAnsi(const QString& text) {
+  const QByteArray bytes = text.toLatin1();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace layer::host::detail
+
+namespace layer::host {
+
+void Init(int argc, char** argv) {
+  if (detail::HaveApp() || argc < 1 || argv == nullptr) return;
+  detail::gArgc = argc;
+  detail::gArgv = argv;
+}
+
+bool Automated() { return automation::Unattended() || detail::Headless(); }
+
+}  // namespace layer::host

@@ -1,0 +1,92 @@
+#include "automation_glue.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app.h"
+#include "controls.h"
+#include "layer/automation.h"
+#include "queue.h"
+#include "widget.h"
+
+namespace layer::host::detail {
+namespace {
+
+std::function<void()>& EndRequest() {
+  static auto* request = new std::function<void()>;
+  return *request;
+}
+
+void DumpTree(HWND parent, const std::string& title, std::vector<std::string>* lines) {
+  using automation::JsonString;
+  for (const auto& child : ChildrenOf(parent)) {
+    if (child->control) {
+      std::string items;
+      for (const auto& item : child->control->Items()) items += (items.empty() ? "" : ",") + JsonString(item);
+      lines->push_back("{\"window\":" + JsonString(title) + ",\"id\":" + std::to_string(child->id) +
+                       ",\"kind\":" + JsonString(child->control->Kind()) +
+                       ",\"text\":" + JsonString(child->control->Text()) +
+                       ",\"enabled\":" + (IsWindowEnabled(child->handle) ? "true" : "false") +
+                       ",\"visible\":" + ((child->style & WS_VISIBLE) ? "true" : "false") +
+                       ",\"checked\":" + (child->control->Checked() ? "true" : "false") + ",\"items\":[" + items +
+                       "],\"selection\":" + std::to_string(child->control->Selection()) + "}");
+    }
+    DumpTree(child->handle, title, lines);
+  }
+}
+
+void Capture(const WindowPtr& window, const std::string& path) {
+  if (!window->client || !window->everShown) return;
+  window->client->PresentNow(false);
+  const QImage frame = window->client->Frame();
+  if (frame.isNull()) return;
+  QSaveFile file(QString::fromLocal8Bit(path.c_str()));
+  if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit())
+    std::fprintf(stderr, "savers: could not write the capture %s\n", path.c_str());
+}
+
+}  // namespace
+
+void RequestEnd() {
+  if (EndRequest()) {
+    EndRequest()();
+    return;
+  }
+  for (const auto& window : AllWindows()) {
+    if (window->saver) {
+      PostMessageA(window->handle, WM_KEYDOWN, VK_SPACE, 1 | (0x39 << 16));
+      return;
+    }
+  }
+  if (HWND main = FirstTopLevel()) PostMessageA(main, WM_CLOSE, 0, 0);
+}
+
+void SetEndRequest(std::function<void()> request) { EndRequest() = std::move(request); }
+
+void NoteWindowCreated(const WindowPtr& window) {
+  static bool started = false;
+  if (started || window->parent != nullptr || !OnGuiThread()) return;
+  auto ms = automation::Var("SAVERS_RUN_MS");
+  if (!ms) return;
+  started = true;
+  const long value = std::strtol(ms->c_str(), nullptr, 10);
+  QTimer::singleShot(static_cast<int>(std::clamp<long>(value, 0, 1L << 30)), QCoreApplication::instance(),
+                     [] { RequestEnd(); });
+}
+
+std::vector<std::string> DumpLines(const WindowPtr& topLevel) {
+  std::vector<std::string> lines;
+  DumpTree(topLevel->handle, topLevel->text, &lines);
+  return lines;
+}
+
+void NoteWindowClosing(const WindowPtr& window) {
+  if (automation::Var("SAVERS_DUMP")) {
+    for (const auto& line : DumpLines(window)) automation::Dump(line);
+  }
+  if (auto path = automation::Var("SAVERS_CAPTURE")) Capture(window, *path);
+}
+
+}  // namespace layer::host::detail

@@ -1,0 +1,24 @@
+#pragma once
+// The automation variables that act on windows: SAVERS_RUN_MS, SAVERS_CAPTURE, SAVERS_DUMP.
+
+#include <functional>
+
+#include "window.h"
+
+namespace layer::host::detail {
+
+// A top-level window was made: the first one starts the SAVERS_RUN_MS clock.
+void NoteWindowCreated(const WindowPtr& window);
+// A top-level window is about to be destroyed: its controls are dumped and its last frame
+// captured.
+void NoteWindowClosing(const WindowPtr& window);
+
+// What "end the program" means (SAVERS_RUN_MS, SIGTERM): by default WM_CLOSE to the main window,
+// or a key press to a window marked as a saver. Runs on the window thread.
+void RequestEnd();
+void SetEndRequest(std::function<void()> request);
+
+// The dump lines of a window's controls (also used by tests).
+std::vector<std::string> DumpLines(const WindowPtr& topLevel);
+
+}  // namespace layer::host::detail

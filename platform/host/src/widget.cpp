@@ -1,0 +1,218 @@
+// Presenting and input. The display is converted into the widget's frame at the screen's
+// refresh rate; a present that finds nothing changed costs one lock and returns. Input events
+// become posted messages, so the program sees them in its own loop in order.
+
+#include "widget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app.h"
+#include "classes.h"
+#include "layer/host.h"
+#include "queue.h"
+#include "window.h"
+
+namespace layer::host::detail {
+namespace {
+
+LPARAM KeyData(const QKeyEvent* event, bool up) {
+  LPARAM data = 1 | (static_cast<LPARAM>(event->nativeScanCode() & 0xff) << 16);
+  if (event->modifiers() & Qt::AltModifier) data |= 1 << 29;
+  if (up) data |= static_cast<LPARAM>(3u << 30);
+  if (event->isAutoRepeat()) data |= 1 << 30;
+  return data;
+}
+
+void PostActivation(HWND hwnd, bool active, bool* wasActive) {
+  if (active == *wasActive) return;
+  *wasActive = active;
+  Post(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+  if (!active && QApplication::activeWindow() == nullptr) Post(hwnd, WM_ACTIVATEAPP, FALSE, 0);
+}
+
+}  // namespace
+
+WPARAM VirtualKey(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + static_cast<WPARAM>(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  WPARAM keys = 0;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  presenter_.setTimerType(Qt::PreciseTimer);
+  presenter_.setInterval(1000 / RefreshRate());
+  connect(&presenter_, &QTimer::timeout, this, [this] { Tick(); });
+  presenter_.start();
+}
+
+void HostWidget::PresentNow(bool whole) {
+  auto display = layer::host::DisplayOf(hwnd_);
+  if (!display) return;
+  const int w = gfx::DisplayWidth(*display);
+  const int h = gfx::DisplayHeight(*display);
+  if (frame_.width() != w || frame_.height() != h) {
+    // A new display: its first present converts all of it.
+    frame_ = QImage(w, h, QImage::Format_RGB32);
+    frame_.fill(Qt::black);
+    whole = true;
+  }
+  const gfx::DirtyRect dirty =
+      gfx::Present(*display, reinterpret_cast<std::uint32_t*>(frame_.bits()), static_cast<int>(frame_.bytesPerLine()));
+  if (whole)
+    update();
+  else if (!dirty.empty())
+    update(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+}
+
+void HostWidget::Tick() {
+  if (isVisible()) PresentNow(false);
+}
+
+void HostWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (frame_.isNull()) {
+    painter.fillRect(event->rect(), Qt::black);
+    return;
+  }
+  painter.drawImage(event->rect(), frame_, event->rect());
+}
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+  auto window = Find(hwnd_);
+  if (!window || window->destroying) return;
+  if (window->client == this) ClientResized(window, width(), height());
+}
+
+void HostWidget::keyPressEvent(QKeyEvent* event) {
+  const WPARAM vk = VirtualKey(event->key());
+  if (vk == 0 && event->text().isEmpty()) return;
+  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
+  Post(hwnd_, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk != 0 ? vk : static_cast<WPARAM>(event->text().at(0).toUpper().unicode()),
+       KeyData(event, false));
+  if (!event->text().isEmpty() && event->text().at(0).unicode() < 256)
+    Post(hwnd_, sys ? WM_SYSCHAR : WM_CHAR, event->text().at(0).unicode(), KeyData(event, false));
+}
+
+void HostWidget::keyReleaseEvent(QKeyEvent* event) {
+  const WPARAM vk = VirtualKey(event->key());
+  if (vk == 0) return;
+  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
+  Post(hwnd_, sys ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(event, true));
+}
+
+void HostWidget::PostMouse(UINT msg, const QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const LPARAM where = MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
+  Post(hwnd_, msg, MouseKeys(event->buttons(), event->modifiers()), where);
+}
+
+void HostWidget::mouseMoveEvent(QMouseEvent* event) {
+  Post(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  PostMouse(WM_MOUSEMOVE, event);
+}
+
+void HostWidget::mousePressEvent(QMouseEvent* event) {
+  switch (event->button()) {
+    case Qt::LeftButton: PostMouse(WM_LBUTTONDOWN, event); break;
+    case Qt::RightButton: PostMouse(WM_RBUTTONDOWN, event); break;
+    case Qt::MiddleButton: PostMouse(WM_MBUTTONDOWN, event); break;
+    default: break;
+  }
+}
+
+void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
+  switch (event->button()) {
+    case Qt::LeftButton: PostMouse(WM_LBUTTONUP, event); break;
+    case Qt::RightButton: PostMouse(WM_RBUTTONUP, event); break;
+    case Qt::MiddleButton: PostMouse(WM_MBUTTONUP, event); break;
+    default: break;
+  }
+}
+
+void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  auto window = Find(hwnd_);
+  const bool dbl = window && window->cls && (window->cls->style & CS_DBLCLKS);
+  if (event->button() == Qt::LeftButton && dbl)
+    PostMouse(WM_LBUTTONDBLCLK, event);
+  else
+    mousePressEvent(event);
+}
+
+void HostWidget::focusInEvent(QFocusEvent*) { Post(hwnd_, WM_SETFOCUS, 0, 0); }
+void HostWidget::focusOutEvent(QFocusEvent*) { Post(hwnd_, WM_KILLFOCUS, 0, 0); }
+
+void HostWidget::changeEvent(QEvent* event) {
+  // A child-less top-level (the preview in a foreign window) gets its activation here.
+  if (event->type() == QEvent::ActivationChange && isWindow()) PostActivation(hwnd_, isActiveWindow(), &wasActive_);
+  QWidget::changeEvent(event);
+}
+
+void HostWidget::closeEvent(QCloseEvent* event) {
+  // The user closed the window: the program decides (WM_CLOSE), the toolkit does nothing.
+  event->ignore();
+  Post(hwnd_, WM_CLOSE, 0, 0);
+}
+
+FrameWidget::FrameWidget(HWND hwnd) : hwnd_(hwnd) {}
+
+void FrameWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Post(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void FrameWidget::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void FrameWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) PostActivation(hwnd_, isActiveWindow(), &wasActive_);
+  QWidget::changeEvent(event);
+}
+
+}  // namespace layer::host::detail
+
+BOOL TranslateMessage(const MSG* lpMsg) {
+  // WM_CHAR is posted together with WM_KEYDOWN by the input translation above.
+  return lpMsg != nullptr && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
+}
