@@ -31,7 +31,12 @@ QApplication& App() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   std::call_once(gPlatformOnce, ChoosePlatform);
   // Lives until the process ends: windows and boxes may be made at any point of a program.
-  static QApplication* app = new QApplication(gArgc, gArgv);
+  static QApplication* app = [] {
+    auto* created = new QApplication(gArgc, gArgv);
+    const QSize screen = ScreenSize();
+    gfx::SetScreen(screen.width(), screen.height(), CurrentDisplayKind());
+    return created;
+  }();
   return *app;
 }
 

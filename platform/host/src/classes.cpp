@@ -25,11 +25,11 @@ Registry& Classes() {
     edit.proc = ControlProc;
     edit.control = MakeEdit;
     edit.cursor = LoadCursorA(nullptr, IDC_IBEAM);
-    r->classes[LowerAscii(edit.name)] = std::make_shared<const WindowClass>(std::move(edit));
+    r->classes["edit"] = std::make_shared<const WindowClass>(std::move(edit));
     WindowClass dialog;  // the hidden owner of the default configuration dialog
     dialog.name = "#32770";
     dialog.proc = DefWindowProcA;
-    r->classes[LowerAscii(dialog.name)] = std::make_shared<const WindowClass>(std::move(dialog));
+    r->classes["#32770"] = std::make_shared<const WindowClass>(std::move(dialog));
     return r;
   }();
   return *registry;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -21,9 +22,13 @@
 namespace layer::host::detail {
 namespace {
 
+// System cursors stay a shape number until shown, so that naming one (a window class's
+// cursor) needs no application yet.
 struct Shape {
-  QCursor cursor;
-  QIcon icon;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  std::optional<QCursor> cursor;
+  std::optional<QIcon> icon;
+  QCursor Cursor() const { return cursor ? *cursor : QCursor(shape); }
 };
 
 struct Shapes {
@@ -104,7 +109,7 @@ Shape* LoadShape(bool cursor, LPCSTR name) {
   if (image.isNull()) return nullptr;
   const QPixmap pixmap = QPixmap::fromImage(image);
   std::lock_guard guard(shapes.lock);
-  Shape* shape = Remember(shapes, Shape{QCursor(pixmap, hotX, hotY), QIcon(pixmap)});
+  Shape* shape = Remember(shapes, Shape{Qt::BitmapCursor, QCursor(pixmap, hotX, hotY), QIcon(pixmap)});
   shapes.loaded[id] = shape;
   return shape;
 }
@@ -114,7 +119,7 @@ Shape* SystemCursor(unsigned id) {
   std::lock_guard guard(shapes.lock);
   auto it = shapes.system.find(id);
   if (it != shapes.system.end()) return it->second;
-  Shape* shape = Remember(shapes, Shape{QCursor(SystemShape(id)), QIcon()});
+  Shape* shape = Remember(shapes, Shape{SystemShape(id), std::nullopt, std::nullopt});
   shapes.system[id] = shape;
   return shape;
 }
@@ -131,7 +136,8 @@ bool Known(const void* handle) {
 
 QIcon IconOf(HICON icon) {
   if (icon == nullptr || !Known(icon)) return {};
-  return reinterpret_cast<Shape*>(icon)->icon;
+  const Shape* shape = reinterpret_cast<Shape*>(icon);
+  return shape->icon ? *shape->icon : QIcon();
 }
 
 void ApplyCursor() {
@@ -146,7 +152,7 @@ void ApplyCursor() {
     if (hidden)
       window->client->setCursor(Qt::BlankCursor);
     else if (current != nullptr && Known(current))
-      window->client->setCursor(reinterpret_cast<Shape*>(current)->cursor);
+      window->client->setCursor(reinterpret_cast<Shape*>(current)->Cursor());
     else
       window->client->unsetCursor();
   }
@@ -176,7 +182,7 @@ HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     const unsigned id = 0x10000u + static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(lpIconName));
     auto it = shapes.system.find(id);
     if (it != shapes.system.end()) return reinterpret_cast<HICON>(it->second);
-    Shape* shape = Remember(shapes, Shape{QCursor(), QIcon()});
+    Shape* shape = Remember(shapes, Shape{});
     shapes.system[id] = shape;
     return reinterpret_cast<HICON>(shape);
   }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "app.h"
 #include "classes.h"
@@ -31,22 +34,48 @@ RECT Intersect(const RECT& a, const RECT& b) {
   return Empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
+// An 8-bit DIB of one row piece with its own colour table.
+struct RowPiece {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+
 // Puts part of the desktop picture at the display's origin: `left, top` is the display's
-// position on the screen.
-void ShowDesktop(gfx::Display& display, const std::shared_ptr<gfx::Display>& shared, int left, int top) {
+// position on the screen. The drawing layer takes 8-bit DIBs, so the picture goes in pieces of
+// 256 pixels of one row, each with a table of exactly its colours: nothing is lost on a
+// true-colour display, and a palette display takes the nearest of its colours as for any DIB.
+void ShowDesktop(const std::shared_ptr<gfx::Display>& display, int left, int top) {
   const Picture& desktop = DesktopPicture();
-  const int w = std::min(gfx::DisplayWidth(display), desktop.width - left);
-  const int h = std::min(gfx::DisplayHeight(display), desktop.height - top);
+  const int w = std::min(gfx::DisplayWidth(*display), desktop.width - left);
+  const int h = std::min(gfx::DisplayHeight(*display), desktop.height - top);
   if (w <= 0 || h <= 0 || left < 0 || top < 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = desktop.width;
-  info.bmiHeader.biHeight = -desktop.height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = gfx::CreateDisplayDC(shared);
-  StretchDIBits(dc, 0, 0, w, h, left, top, w, h, desktop.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  HDC dc = gfx::CreateDisplayDC(display);
+  auto piece = std::make_unique<RowPiece>();
+  std::vector<BYTE> indices(256);
+  std::unordered_map<std::uint32_t, BYTE> seen;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = desktop.pixels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(desktop.width) + left;
+    for (int x0 = 0; x0 < w; x0 += 256) {
+      const int n = std::min(256, w - x0);
+      seen.clear();
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t rgb = row[x0 + i];
+        auto [it, added] = seen.try_emplace(rgb, static_cast<BYTE>(seen.size()));
+        if (added) piece->colours[it->second] = RGBQUAD{BYTE(rgb & 0xff), BYTE((rgb >> 8) & 0xff), BYTE((rgb >> 16) & 0xff), 0};
+        indices[static_cast<size_t>(i)] = it->second;
+      }
+      piece->header = BITMAPINFOHEADER{};
+      piece->header.biSize = sizeof(BITMAPINFOHEADER);
+      piece->header.biWidth = n;
+      piece->header.biHeight = 1;
+      piece->header.biPlanes = 1;
+      piece->header.biBitCount = 8;
+      piece->header.biCompression = BI_RGB;
+      piece->header.biClrUsed = static_cast<DWORD>(seen.size());
+      StretchDIBits(dc, x0, y, n, 1, 0, 0, n, 1, indices.data(), reinterpret_cast<const BITMAPINFO*>(piece.get()),
+                    DIB_RGB_COLORS, SRCCOPY);
+    }
+  }
   gfx::ReleaseDisplayDC(dc);
 }
 
@@ -54,7 +83,7 @@ std::shared_ptr<gfx::Display> DesktopDisplay() {
   static std::shared_ptr<gfx::Display> display = [] {
     const Picture& desktop = DesktopPicture();
     auto d = gfx::CreateDisplay(desktop.width, desktop.height, gfx::DisplayKind::TrueColor);
-    ShowDesktop(*d, d, 0, 0);
+    ShowDesktop(d, 0, 0);
     return d;
   }();
   return display;
@@ -83,7 +112,7 @@ void MakeDisplay(const WindowPtr& window) {
     display = gfx::CreateDisplay(client.right, client.bottom, gKind.load());
     POINT origin{0, 0};
     ClientToScreen(window->handle, &origin);
-    ShowDesktop(*display, display, origin.x, origin.y);
+    ShowDesktop(display, origin.x, origin.y);
   }
   std::lock_guard guard(TableLock());
   window->display = std::move(display);
@@ -104,7 +133,11 @@ HWND WindowToPaint(HWND filter) {
 
 namespace layer::host {
 
-void SetDisplayKind(gfx::DisplayKind kind) { detail::gKind = kind; }
+void SetDisplayKind(gfx::DisplayKind kind) {
+  detail::gKind = kind;
+  const QSize screen = detail::ScreenSize();
+  gfx::SetScreen(screen.width(), screen.height(), kind);
+}
 gfx::DisplayKind CurrentDisplayKind() { return detail::gKind; }
 
 }  // namespace layer::host

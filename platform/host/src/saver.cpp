@@ -191,6 +191,12 @@ int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
 }
 
 }  // namespace
+
+void ResetSaverForTesting(bool preview) {
+  gSaver = SaverState{};
+  gSaver.preview = preview;
+}
+
 }  // namespace layer::host::detail
 
 namespace layer::host {

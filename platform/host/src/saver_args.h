@@ -24,4 +24,7 @@ struct SaverArgs {
 // `args` without the program name; `xscreensaverWindow` is XSCREENSAVER_WINDOW or null.
 SaverArgs ParseSaverArgs(std::span<const std::string> args, const char* xscreensaverWindow);
 
+// For tests: DefScreenSaverProc forgets the mouse position and whether it is closing.
+void ResetSaverForTesting(bool preview);
+
 }  // namespace layer::host::detail

@@ -1,0 +1,100 @@
+// The fixture saver run as its own process: modes, the end after SAVERS_RUN_MS and SIGTERM, one
+// saver at a time, a throwing window procedure, and the capture of a palette display.
+
+#include <QImage>
+#include <csignal>
+
+#include "host_test.h"
+
+namespace {
+
+using SaverProcess = HostTest;
+
+TEST_F(SaverProcess, FullScreenRunGetsCreateEraseTimersAndDestroyInOrder) {
+  const ChildRun run = RunFixture({"/s"}, {{"SAVERS_RUN_MS", "400"}});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const int create = IndexOf(run.log, "WM_CREATE Screen Saver");
+  const int erase = IndexOf(run.log, "WM_ERASEBKGND");
+  const int timer = IndexOf(run.log, "WM_TIMER 7");
+  const int key = IndexOf(run.log, "WM_KEYDOWN");
+  const int destroy = IndexOf(run.log, "WM_DESTROY");
+  ASSERT_GE(create, 0);
+  EXPECT_LT(create, erase);
+  EXPECT_LT(erase, timer);
+  EXPECT_LT(timer, key) << "SAVERS_RUN_MS ends a saver with a key press";
+  EXPECT_LT(key, destroy);
+  EXPECT_EQ(destroy + 1, static_cast<int>(run.log.size()));
+}
+
+TEST_F(SaverProcess, SwitchesInEitherCaseAndPrefix) {
+  for (const std::string sw : {"-S", "/S", "-s"}) {
+    const ChildRun run = RunFixture({sw}, {{"SAVERS_RUN_MS", "100"}}, "run" + sw.substr(1) + ".log");
+    EXPECT_EQ(run.exitCode, 0) << sw;
+    EXPECT_GE(IndexOf(run.log, "WM_CREATE Screen Saver"), 0) << sw;
+  }
+}
+
+TEST_F(SaverProcess, PreviewRunsInAWindowOfItsOwnHeadless) {
+  const ChildRun run = RunFixture({"/p", "12345"}, {{"SAVERS_RUN_MS", "300"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_GE(IndexOf(run.log, "WM_CREATE Preview"), 0);
+  EXPECT_GE(IndexOf(run.log, "WM_TIMER"), 0);
+  EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
+}
+
+TEST_F(SaverProcess, ConfigureAndNoSwitchReachTheConfigureDialog) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"/c"}, {}, {"/c:4711"}}) {
+    std::filesystem::remove(File("fixture.log"));
+    const ChildRun run = RunFixture(args, {{"SAVERS_UI_LOG", File("ui.log").string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.log, (std::vector<std::string>{"REGISTER", "CONFIGURE INIT", "CONFIGURE OK"}));
+  }
+}
+
+TEST_F(SaverProcess, ASecondSaverEndsAtOnceAndSigtermEndsTheFirstLikeAKey) {
+  QProcess* first = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "first.log");
+  ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("first.log")), "WM_TIMER") >= 0; }, 10000));
+
+  const auto started = std::chrono::steady_clock::now();
+  const ChildRun second = RunFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "second.log");
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_TRUE(second.log.empty()) << "the second saver made no window";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+  ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+  const ChildRun run = Finish(first, "first.log");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
+  EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
+}
+
+TEST_F(SaverProcess, AThrowingWindowProcedureEndsTheProgramWithAMessage) {
+  const ChildRun run = RunFixture({"/s"}, {{"FIXTURE_THROW", "1"}, {"SAVERS_RUN_MS", "5000"}});
+  ASSERT_TRUE(run.finished);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("fixture failure"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("threw"), std::string::npos) << run.errors;
+}
+
+TEST_F(SaverProcess, CaptureShowsThePaletteAtTheLastFrame) {
+  const std::string png = File("last.png").string();
+  const ChildRun run =
+      RunFixture({"/s"}, {{"FIXTURE_PALETTE", "1"}, {"SAVERS_RUN_MS", "700"}, {"SAVERS_CAPTURE", png}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> colours;
+  for (const auto& line : run.log)
+    if (line.rfind("PALETTE ", 0) == 0) colours.push_back(line);
+  // 20 changes a second for 0.7 s, less what starting up takes.
+  EXPECT_GE(colours.size(), 6u);
+  ASSERT_FALSE(colours.empty());
+  int r = 0, g = 0, b = 0;
+  ASSERT_EQ(std::sscanf(colours.back().c_str(), "PALETTE %d %d %d", &r, &g, &b), 3);
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png)));
+  EXPECT_EQ(image.size(), QSize(320, 240));
+  for (const QPoint p : {QPoint(0, 0), QPoint(160, 120), QPoint(319, 239)})
+    EXPECT_EQ(image.pixel(p) & 0xFFFFFF, static_cast<QRgb>((r << 16) | (g << 8) | b)) << p.x() << "," << p.y();
+}
+
+}  // namespace
