@@ -31,12 +31,18 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
     const std::uint8_t* src = s.bytes.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
     std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-      const std::uint32_t a = lut[src[x]], b = lut[src[x + 1]], c = lut[src[x + 2]], d = lut[src[x + 3]];
-      dst[x] = a;
-      dst[x + 1] = b;
-      dst[x + 2] = c;
-      dst[x + 3] = d;
+    // Eight indices per load; the lookups and stores are independent, so they overlap.
+    for (; x + 8 <= width; x += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, src + x, sizeof v);
+      dst[x] = lut[v & 0xff];
+      dst[x + 1] = lut[(v >> 8) & 0xff];
+      dst[x + 2] = lut[(v >> 16) & 0xff];
+      dst[x + 3] = lut[(v >> 24) & 0xff];
+      dst[x + 4] = lut[(v >> 32) & 0xff];
+      dst[x + 5] = lut[(v >> 40) & 0xff];
+      dst[x + 6] = lut[(v >> 48) & 0xff];
+      dst[x + 7] = lut[v >> 56];
     }
     for (; x < width; ++x) dst[x] = lut[src[x]];
   }

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QString>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "glyphs.h"
@@ -22,7 +21,6 @@ namespace {
 std::mutex gTextMutex;
 
 bool EnsureApplication() {
-  static std::unique_ptr<QGuiApplication> owned;
   if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -31,7 +29,9 @@ bool EnsureApplication() {
   static int argc = 1;
   static char name[] = "savers";
   static char* argv[] = {name, nullptr};
-  owned = std::make_unique<QGuiApplication>(argc, argv);
+  // Kept for the life of the process (the instance pointer reaches it): destroying it at exit
+  // would run after Qt's own statics are gone.
+  new QGuiApplication(argc, argv);
   return true;
 }
 

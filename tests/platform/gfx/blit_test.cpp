@@ -1,0 +1,224 @@
+// Block transfers: copies between formats, the sprite idiom (AND a mask, OR the colours),
+// stretching and mirroring, clipping, and 8-bit DIBs.
+
+#include <cstring>
+#include <vector>
+
+#include "gfx_fixture.h"
+
+using namespace gfxtest;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kYellow = RGB(255, 255, 0);
+
+void Fill(HDC dc, int w, int h, COLORREF colour) {
+  HBRUSH b = CreateSolidBrush(colour);
+  const RECT r{0, 0, w, h};
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+std::vector<COLORREF> Row(HDC dc, int y, int w) {
+  std::vector<COLORREF> out;
+  for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+  return out;
+}
+
+}  // namespace
+
+TEST(Blit, SpriteIdiomAndsTheMaskThenOrsTheColours) {
+  Canvas screen(Format::TrueColorDisplay, 8, 6);
+  Fill(screen.dc, 8, 6, kBlue);
+  // A 3 x 3 plus sign: colours on black, mask black on white.
+  Canvas colour(Format::Rgb32, 3, 3), mask(Format::Mono, 3, 3);
+  PatBlt(mask.dc, 0, 0, 3, 3, WHITENESS);
+  const POINT plus[] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
+  for (const POINT& p : plus) {
+    SetPixel(colour.dc, p.x, p.y, kRed);
+    SetPixel(mask.dc, p.x, p.y, RGB(0, 0, 0));
+  }
+  EXPECT_TRUE(BitBlt(screen.dc, 2, 1, 3, 3, mask.dc, 0, 0, SRCAND));
+  EXPECT_TRUE(BitBlt(screen.dc, 2, 1, 3, 3, colour.dc, 0, 0, SRCPAINT));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      bool inPlus = false;
+      for (const POINT& p : plus) inPlus = inPlus || (p.x + 2 == x && p.y + 1 == y);
+      EXPECT_EQ(GetPixel(screen.dc, x, y), inPlus ? kRed : kBlue) << x << "," << y;
+    }
+  }
+}
+
+TEST(Blit, ColourToMonoMarksTheSourceBackgroundColourWhite) {
+  Canvas colour(Format::Rgb32, 4, 1), mono(Format::Mono, 4, 1);
+  SetPixel(colour.dc, 0, 0, kRed);
+  SetPixel(colour.dc, 1, 0, kGreen);
+  SetPixel(colour.dc, 2, 0, kRed);
+  SetBkColor(colour.dc, kRed);
+  BitBlt(mono.dc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(mono.Picture(), "#.#.\n");
+}
+
+TEST(Blit, MonoToColourUsesTheDestinationTextAndBackgroundColours) {
+  for (Format f : {Format::Rgb32, Format::TrueColorDisplay}) {
+    Canvas mono(Format::Mono, 3, 1), colour(f, 3, 1);
+    SetPixel(mono.dc, 1, 0, RGB(255, 255, 255));
+    SetTextColor(colour.dc, kGreen);
+    SetBkColor(colour.dc, kBlue);
+    BitBlt(colour.dc, 0, 0, 3, 1, mono.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(Row(colour.dc, 0, 3), (std::vector<COLORREF>{kGreen, kBlue, kGreen})) << Name(f);
+  }
+}
+
+TEST(Blit, StretchBltMirrorsWhenExtentSignsDiffer) {
+  Canvas src(Format::Rgb32, 4, 1), dst(Format::Rgb32, 4, 1);
+  const COLORREF abcd[] = {kRed, kGreen, kBlue, kYellow};
+  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, abcd[x]);
+  const std::vector<COLORREF> reversed{kYellow, kBlue, kGreen, kRed}, straight{kRed, kGreen, kBlue, kYellow};
+  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_EQ(Row(dst.dc, 0, 4), reversed);
+  StretchBlt(dst.dc, 0, 0, 4, 1, src.dc, 4, 0, -4, 1, SRCCOPY);
+  EXPECT_EQ(Row(dst.dc, 0, 4), reversed);
+  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 4, 0, -4, 1, SRCCOPY);
+  EXPECT_EQ(Row(dst.dc, 0, 4), straight);
+}
+
+TEST(Blit, StretchBltScalesByNearestPixel) {
+  Canvas src(Format::Rgb32, 2, 2), dst(Format::Rgb32, 4, 4);
+  SetPixel(src.dc, 0, 0, kRed);
+  SetPixel(src.dc, 1, 0, kGreen);
+  SetPixel(src.dc, 0, 1, kBlue);
+  SetPixel(src.dc, 1, 1, kYellow);
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(Row(dst.dc, 1, 4), (std::vector<COLORREF>{kRed, kRed, kGreen, kGreen}));
+  EXPECT_EQ(Row(dst.dc, 2, 4), (std::vector<COLORREF>{kBlue, kBlue, kYellow, kYellow}));
+  // Shrinking picks every other pixel's centre.
+  Canvas small(Format::Rgb32, 1, 1);
+  StretchBlt(small.dc, 0, 0, 1, 1, dst.dc, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(GetPixel(small.dc, 0, 0), kYellow);
+}
+
+TEST(Blit, MirrorWithinOneSurfaceReadsTheOriginalPixels) {
+  Canvas c(Format::Rgb32, 6, 1);
+  for (int x = 0; x < 3; ++x) SetPixel(c.dc, x, 0, RGB(BYTE(10 * x + 10), 0, 0));
+  StretchBlt(c.dc, 6, 0, -3, 1, c.dc, 0, 0, 3, 1, SRCCOPY);  // left half mirrored into the right half
+  EXPECT_EQ(Row(c.dc, 0, 6), (std::vector<COLORREF>{RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(30, 0, 0),
+                                                    RGB(20, 0, 0), RGB(10, 0, 0)}));
+  // Overlapping shift right by one.
+  BitBlt(c.dc, 1, 0, 5, 1, c.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(10, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 2, 0), RGB(20, 0, 0));
+}
+
+TEST_P(EveryFormat, BlitObeysTheClipRegion) {
+  Canvas src(GetParam(), 20, 16), dst(GetParam(), 20, 16);
+  PatBlt(src.dc, 0, 0, 20, 16, WHITENESS);
+  HRGN round = CreateEllipticRgn(2, 1, 18, 15);
+  SelectClipRgn(dst.dc, round);
+  BitBlt(dst.dc, 0, 0, 20, 16, src.dc, 0, 0, SRCCOPY);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      EXPECT_EQ(GetPixel(src.dc, x, y) == GetPixel(dst.dc, x, y) || !PtInRegion(round, x, y), true);
+    }
+  }
+  SelectClipRgn(dst.dc, nullptr);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      EXPECT_EQ(GetPixel(dst.dc, x, y) == RGB(255, 255, 255), PtInRegion(round, x, y) != 0) << x << "," << y;
+    }
+  }
+  DeleteObject(round);
+}
+
+TEST(Blit, SourcePixelsOutsideTheSourceLeaveTheDestination) {
+  Canvas src(Format::Rgb32, 2, 2), dst(Format::Rgb32, 4, 4);
+  PatBlt(src.dc, 0, 0, 2, 2, WHITENESS);
+  BitBlt(dst.dc, 0, 0, 4, 4, src.dc, -1, -1, SRCCOPY);
+  EXPECT_EQ(dst.Picture(), Rows({"....", ".##.", ".##.", "...."}));
+}
+
+namespace {
+
+// An 8-bit DIB with a palette-index colour table entry i = i.
+struct PalDib {
+  BITMAPINFOHEADER header{};
+  WORD table[256];
+  PalDib(int w, int h) {
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 236;
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+// A realised palette of 236 reserved entries, entry i = (i, 255 - i, 7).
+HPALETTE RealiseTestPalette(HDC dc) {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 236;
+  for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 7, PC_RESERVED};
+  HPALETTE p = CreatePalette(lp);
+  SelectPalette(dc, p, FALSE);
+  RealizePalette(dc);
+  return p;
+}
+
+COLORREF Entry(int i) { return RGB(BYTE(i), BYTE(255 - i), 7); }
+
+}  // namespace
+
+TEST(Dib, StretchDibitsBottomUpAndTopDownWithPaletteIndices) {
+  Canvas c(Format::PaletteDisplay, 2, 2);
+  HPALETTE p = RealiseTestPalette(c.dc);
+  PalDib dib(2, 2);
+  const BYTE bits[8] = {1, 2, 0, 0, 3, 4, 0, 0};  // rows padded to 4 bytes; first row stored first
+  StretchDIBits(c.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, dib.Info(), DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), Entry(3));  // bottom-up: the stored first row is the bottom one
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), Entry(2));
+  dib.header.biHeight = -2;
+  StretchDIBits(c.dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, dib.Info(), DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), Entry(1));
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), Entry(4));
+  // Bottom-up source origin is the bottom-left corner: row 1 from the bottom is the top row.
+  dib.header.biHeight = 2;
+  StretchDIBits(c.dc, 0, 1, 2, 1, 0, 1, 2, 1, bits, dib.Info(), DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(GetPixel(c.dc, 0, 1), Entry(3));
+  // One row stretched over four pixels, as the ring painting does.
+  Canvas wide(Format::PaletteDisplay, 4, 1);
+  SelectPalette(wide.dc, p, FALSE);
+  RealizePalette(wide.dc);
+  StretchDIBits(wide.dc, 0, 0, 4, 1, 0, 0, 2, 1, bits, PalDib(2, 1).Info(), DIB_PAL_COLORS, SRCCOPY);
+  EXPECT_EQ(Row(wide.dc, 0, 4), (std::vector<COLORREF>{Entry(1), Entry(1), Entry(2), Entry(2)}));
+  DeleteObject(p);
+}
+
+TEST(Dib, RgbColourTableOnATrueColourSurface) {
+  Canvas c(Format::Rgb32, 3, 1);
+  struct {
+    BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 3, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+    RGBQUAD q[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+  } info;
+  const BYTE bits[4] = {1, 0, 1, 0};
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 1, 0, 0, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(Row(c.dc, 0, 3), (std::vector<COLORREF>{kBlue, kRed, kBlue}));
+}
+
+TEST(Dib, SetDibitsToDeviceTakesOnlyTheScanLinesGiven) {
+  Canvas c(Format::PaletteDisplay, 2, 3);
+  HPALETTE p = RealiseTestPalette(c.dc);
+  PalDib dib(2, 3);
+  // Scan lines 1 and 2 (from the bottom) only: the middle and the top row.
+  const BYTE bits[8] = {5, 6, 0, 0, 7, 8, 0, 0};
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 2, 3, 0, 0, 1, 2, bits, dib.Info(), DIB_PAL_COLORS), 2);
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), Entry(7));
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), Entry(6));
+  EXPECT_EQ(GetPixel(c.dc, 0, 2), RGB(0, 0, 0));  // scan line 0 was not given
+  DeleteObject(p);
+}
