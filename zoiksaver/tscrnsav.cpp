@@ -45,21 +45,26 @@ void TScrnSavWindow::CleanupWindow() {
   TFrameWindow::CleanupWindow();
 }
 
-void TScrnSavWindow::EvMouseMove(UINT, const TPoint& point) {
-  if (point != LastMousePos) PostMessage(WM_CLOSE);
+void TScrnSavWindow::EndByInput() {
+  EndedByInput = true;
+  PostMessage(WM_CLOSE);
 }
-void TScrnSavWindow::EvLButtonDown(UINT, const TPoint&) { PostMessage(WM_CLOSE); }
-void TScrnSavWindow::EvRButtonDown(UINT, const TPoint&) { PostMessage(WM_CLOSE); }
-void TScrnSavWindow::EvMButtonDown(UINT, const TPoint&) { PostMessage(WM_CLOSE); }
-void TScrnSavWindow::EvKeyDown(UINT, UINT, UINT) { PostMessage(WM_CLOSE); }
-void TScrnSavWindow::EvSysKeyDown(UINT, UINT, UINT) { PostMessage(WM_CLOSE); }
+
+void TScrnSavWindow::EvMouseMove(UINT, const TPoint& point) {
+  if (point != LastMousePos) EndByInput();
+}
+void TScrnSavWindow::EvLButtonDown(UINT, const TPoint&) { EndByInput(); }
+void TScrnSavWindow::EvRButtonDown(UINT, const TPoint&) { EndByInput(); }
+void TScrnSavWindow::EvMButtonDown(UINT, const TPoint&) { EndByInput(); }
+void TScrnSavWindow::EvKeyDown(UINT, UINT, UINT) { EndByInput(); }
+void TScrnSavWindow::EvSysKeyDown(UINT, UINT, UINT) { EndByInput(); }
 
 void TScrnSavWindow::EvActivate(UINT active, bool, HWND) {
-  if (active == WA_INACTIVE) PostMessage(WM_CLOSE);
+  if (active == WA_INACTIVE) EndByInput();
 }
 
 void TScrnSavWindow::EvActivateApp(bool active, DWORD) {
-  if (!active) PostMessage(WM_CLOSE);
+  if (!active) EndByInput();
 }
 
 void TScrnSavWindow::EvSysCommand(UINT cmdType, const TPoint&) {

@@ -32,7 +32,11 @@ class TScrnSavWindow : public TFrameWindow {
   void EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) override;
   void EvSysCommand(UINT cmdType, const TPoint& point) override;
 
+  // Input posts WM_CLOSE through here, so that the saver knows the user ended it.
+  void EndByInput();
+
   TPoint LastMousePos;
+  bool EndedByInput = false;
 };
 
 class TScrnSavApp : public TApplication {

@@ -86,9 +86,10 @@ TZoikWindow::~TZoikWindow() {
   LogCount("      by Old Age:     ", oldZoiks);
   LogCount("      as Infants:     ", dedInfants);
   Log("\n");
-  // Only a run whose whole (non-empty) population fell dormant restarts; an empty one ends
-  // by input like any other.
-  if (!restart || numZoiks == 0 || numDormant != numZoiks) {
+  // Only a run whose whole (non-empty) population fell dormant restarts. A run the user
+  // ended never does, even when everyone happened to be dormant at that moment: else a
+  // population that falls dormant at once would swallow every key press.
+  if (!restart || EndedByInput || numZoiks == 0 || numDormant != numZoiks) {
     if (ZoikStat != nullptr) crt::fclose(ZoikStat);
     ZoikStat = nullptr;
     restart = 0;
