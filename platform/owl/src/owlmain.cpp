@@ -1,0 +1,21 @@
+// main() of programs written on the window class library: hands the arguments to the host
+// and the library, then calls the program's OwlMain.
+
+#include <cstdio>
+#include <exception>
+
+#include "layer/host.h"
+#include "owl/applicat.h"
+
+int main(int argc, char** argv) {
+  try {
+    layer::host::Init(argc, argv);
+    owl::SetArguments(argc, argv);
+    return OwlMain(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fatal: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "fatal: unexpected exception\n");
+  }
+  return 1;
+}

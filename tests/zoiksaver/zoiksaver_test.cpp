@@ -1,0 +1,206 @@
+// ZoikSaver end to end: the real program headless in a fresh root and folder, ended after a
+// while as by a key press.
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "layer/process.h"
+#include "test_root.h"
+#include "win/files.h"
+#include "win/process.h"
+#include "win/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ZoikSaverRun : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("SAVERS_SCREEN", "640x480", 1);
+    setenv("SAVERS_SEED", "4242", 1);
+    unsetenv("SAVERS_CAPTURE");
+  }
+  void TearDown() override {
+    unsetenv("SAVERS_SCREEN");
+    unsetenv("SAVERS_RUN_MS");
+    unsetenv("SAVERS_SEED");
+    unsetenv("SAVERS_CAPTURE");
+    FreshRoot::TearDown();
+  }
+
+  PROCESS_INFORMATION Start(const std::string& args, int runMs) {
+    setenv("SAVERS_RUN_MS", std::to_string(runMs).c_str(), 1);
+    std::string line = layer::QuoteArgument(ZOIKSAVER_PROGRAM) + " " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
+    return pi;
+  }
+
+  // Runs ZoikSaver in the test's folder; returns its exit code.
+  DWORD Run(const std::string& args, int runMs = 1500) {
+    PROCESS_INFORMATION pi = Start(args, runMs);
+    if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "ZoikSaver did not end";
+      TerminateProcess(pi.hProcess, 99);
+      WaitForSingleObject(pi.hProcess, 10000);
+    }
+    DWORD code = 999;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+  }
+
+  std::string Text(const std::string& name) const {
+    std::ifstream in(dir() / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir() / name) << text; }
+
+  // The number after a label on its last line in the log.
+  static int Last(const std::string& log, const std::string& label) {
+    const std::size_t at = log.rfind(label);
+    if (at == std::string::npos) return -1;
+    return std::atoi(log.c_str() + at + label.size());
+  }
+  static int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  static int FirstNumber(const std::string& text) { return std::atoi(text.c_str()); }
+};
+
+// A female (record layout of "Zoikling.dat") at the given points. An awake one is blue, which
+// thrives on the generated desktop, and never falls dormant; the other is red, starves there,
+// and her first hungry step makes her dormant.
+std::string Zoikling(int id, bool awake, const std::string& points) {
+  const std::string drop = awake ? "900000" : "0";
+  const std::string colours = awake ? "2\n2\n2\n5" : "0\n0\n0\n4";
+  return std::to_string(id) + "\n" + colours + "\n0\n0\n0\n29000\n29000\n29000\n10\n10\n10\n300\n300\n300\n-300\n-300\n-300\n" +
+         "20000\n20000\n20000\n10000\n10000\n10000\n1\n" + (awake ? "20000" : "3500") + "\n0\n" + drop + "\n" + drop +
+         "\n" + drop + "\n29999\n29999\n29999\n" + points + "\n\n";
+}
+
+TEST_F(ZoikSaverRun, FirstRunMakesAPopulationAndTheNextLoadsIt) {
+  EXPECT_EQ(Run("/s"), 0u);
+  const std::string log = Text("ZoikStat.dat");
+  EXPECT_EQ(log.rfind("Starting Zoiklings\n", 0), 0u) << log;
+  EXPECT_EQ(log.find("Original Population"), std::string::npos);
+  EXPECT_EQ(log.find("Restarting Zoiklings!"), std::string::npos);
+  const int final = Last(log, "Final Population:     ");
+  const int born = Last(log, "Number New Zoiklings: ");
+  const int deaths = Last(log, "Number of Deaths:     ");
+  EXPECT_GE(born, 612);
+  EXPECT_EQ(final, born - deaths) << log;
+  EXPECT_GE(deaths, Last(log, "      by Old Age:     ") + 0);
+  EXPECT_GE(deaths, Last(log, "      as Infants:     "));
+  EXPECT_NE(log.find("      as Infants:     "), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+  const std::string saved = Text("Zoikling.dat");
+  EXPECT_EQ(FirstNumber(saved), final);
+
+  EXPECT_EQ(Run("/s"), 0u);
+  const std::string second = Text("ZoikStat.dat");
+  EXPECT_EQ(Occurrences(second, "Starting Zoiklings\n"), 2);
+  EXPECT_NE(second.find("Original Population:  " + std::to_string(final) + "\n"), std::string::npos) << second;
+  EXPECT_EQ(second.find("Restarting Zoiklings!"), std::string::npos);
+}
+
+TEST_F(ZoikSaverRun, TheFirstPopulationFitsTheScreen) {
+  // 639 x 479 / 500 Zoiklings; a zero-length run keeps them all.
+  EXPECT_EQ(Run("/s", 0), 0u);
+  EXPECT_EQ(Last(Text("ZoikStat.dat"), "Number New Zoiklings: "), 612);
+}
+
+// Many awake ones, so that none reaches old age (50,000 steps) during the run.
+std::string AwakeCrowd(int count, int firstId) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const int x = 20 + 12 * (i % 40), y = 20 + 12 * (i / 40);
+    text += Zoikling(firstId + i, true,
+                     "2\n(" + std::to_string(x) + "," + std::to_string(y) + ")\n(" + std::to_string(x + 1) + "," +
+                         std::to_string(y) + ")");
+  }
+  return text;
+}
+
+TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
+  Write("Zoikling.dat", "61\n100\n" + Zoikling(1, false, "2\n(2000,1500)\n(2001,1500)") + AwakeCrowd(60, 2));
+  setenv("SAVERS_CAPTURE", (dir() / "frame.png").c_str(), 1);
+  EXPECT_EQ(Run("/s", 1000), 0u);
+  EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  61\n"), std::string::npos);
+  EXPECT_EQ(Text("ZoikStat.dat").find("Restarting"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir() / "frame.png"));
+  // The first one fell dormant at its first step, one pixel from the corner at most.
+  // Records follow the count and nID, each ending in a blank line.
+  const std::string saved = Text("Zoikling.dat");
+  std::string first;
+  for (std::size_t at = saved.find('\n', saved.find('\n') + 1) + 1; at < saved.size();) {
+    const std::size_t end = saved.find("\n\n", at);
+    const std::string record = saved.substr(at, end - at);
+    if (record.rfind("1\n", 0) == 0) first = record;
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  ASSERT_FALSE(first.empty()) << saved;
+  const std::regex point(R"(\((-?\d+),(-?\d+)\))");
+  int points = 0;
+  for (std::sregex_iterator it(first.begin(), first.end(), point), end; it != end; ++it, ++points) {
+    EXPECT_GE(std::stoi((*it)[1]), 638);
+    EXPECT_LE(std::stoi((*it)[1]), 639);
+    EXPECT_GE(std::stoi((*it)[2]), 478);
+    EXPECT_LE(std::stoi((*it)[2]), 479);
+  }
+  EXPECT_GT(points, 0);
+}
+
+// Every run falls dormant at once and restarts; the test ends the program once the log shows
+// a few restarts (the log is flushed at each).
+TEST_F(ZoikSaverRun, AllDormantRestartsWithTheSamePopulationAwake) {
+  Write("Zoikling.dat", "2\n10\n" + Zoikling(1, false, "2\n(50,50)\n(51,50)") + Zoikling(2, false, "2\n(90,90)\n(91,90)"));
+  PROCESS_INFORMATION pi = Start("/s", 600000);
+  for (int i = 0; i < 600 && Occurrences(Text("ZoikStat.dat"), "Restarting Zoiklings!\n\n") < 3; ++i) Sleep(100);
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  const std::string log = Text("ZoikStat.dat");
+  EXPECT_GE(Occurrences(log, "Restarting Zoiklings!\n\n"), 1) << log;
+  const int restarts = Occurrences(log, "Restarting Zoiklings!");
+  const int loads = Occurrences(log, "Original Population:  2\n");
+  EXPECT_TRUE(loads == restarts || loads == restarts + 1) << log;
+  EXPECT_EQ(Occurrences(log, "Starting Zoiklings\n"), 1);
+  EXPECT_EQ(FirstNumber(Text("Zoikling.dat")), 2);
+}
+
+TEST_F(ZoikSaverRun, ConfigurationEndsAtOnce) {
+  EXPECT_EQ(Run("/c", 60000), 0u);
+  EXPECT_FALSE(fs::exists(dir() / "Zoikling.dat"));
+}
+
+TEST_F(ZoikSaverRun, DamagedPopulationKeepsTheGoodRecords) {
+  Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
+                            std::regex_replace(Zoikling(2, true, "1\n(5,5)"), std::regex("\n1\n20000\n"), "\n9\n20000\n") +
+                            Zoikling(3, true, "2\n(90,90)\n(91,90)") + "garbage\n");
+  EXPECT_EQ(Run("/s", 500), 0u);
+  EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  2\n"), std::string::npos) << Text("ZoikStat.dat");
+  EXPECT_FALSE(fs::exists(dir() / "Zoik.dbg"));
+}
+
+TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
+  fs::create_directory(dir() / "Zoikling.dat");
+  EXPECT_EQ(Run("/s", 300), 2u);
+  EXPECT_NE(Text("ZoikStat.dat").find("Final Population:     0\n"), std::string::npos);
+}
+
+}  // namespace

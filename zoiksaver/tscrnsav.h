@@ -1,0 +1,61 @@
+#pragma once
+// The screen saver framework: an application that animates from the message loop's idle
+// time at one of three speeds, and a borderless window over the whole desktop that hides the
+// cursor, leaves the desktop picture visible underneath and closes on any user input.
+// A concrete saver derives from both and overrides InitScrnSavWindow, InitConfigDialog and
+// AnimateScreen.
+
+#include "owl/applicat.h"
+#include "owl/window.h"
+
+class TScrnSavWindow : public TFrameWindow {
+ public:
+  TScrnSavWindow(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
+  ~TScrnSavWindow() override;
+
+  // One animation step; the concrete saver overrides it.
+  virtual void AnimateScreen() {}
+  const char* GetClassNameA() override;
+
+ protected:
+  void SetupWindow() override;
+  void CleanupWindow() override;
+  void GetWindowClass(WNDCLASSA& wndClass) override;
+
+  void EvMouseMove(UINT modKeys, const TPoint& point) override;
+  void EvLButtonDown(UINT modKeys, const TPoint& point) override;
+  void EvRButtonDown(UINT modKeys, const TPoint& point) override;
+  void EvMButtonDown(UINT modKeys, const TPoint& point) override;
+  void EvActivate(UINT active, bool minimized, HWND other) override;
+  void EvActivateApp(bool active, DWORD threadId) override;
+  void EvKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+  void EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) override;
+  void EvSysCommand(UINT cmdType, const TPoint& point) override;
+
+  // Input posts WM_CLOSE through here, so that the saver knows the user ended it.
+  void EndByInput();
+
+  TPoint LastMousePos;
+  bool EndedByInput = false;
+};
+
+class TScrnSavApp : public TApplication {
+ public:
+  explicit TScrnSavApp(const char* name);
+
+  int Run() override;
+  void InitMainWindow() override;
+  bool IdleAction(long idleCount) override;
+  void SetSpeed(int speed) { Speed = speed; }
+  bool InConfigMode() const { return ConfigMode; }
+
+ protected:
+  virtual void InitScrnSavWindow();
+  virtual void InitConfigDialog() {}
+
+  bool ConfigMode = false;
+  TDialog* ConfigDialog = nullptr;
+  TScrnSavWindow* ScrnSavWindow = nullptr;
+  int Speed = 2;
+  DWORD LastTick = 0;
+};

@@ -1,0 +1,29 @@
+// ZoikSaver: runs the Zoikling saver until a run is ended by the user.
+
+#include "owl/applicat.h"
+#include "win/crt.h"
+#include "win/system.h"
+#include "zoikapp.h"
+
+int OwlMain(int, char*[]) {
+  ZoikProgramStart();
+  if (ZoikStat != nullptr) std::fputs("Starting Zoiklings\n", ZoikStat);
+  int result = 0;
+  while (restart) {
+    bool configured = false;
+    {
+      TZoikApp app(AppName);
+      result = app.Run();
+      configured = app.InConfigMode();
+    }
+    // The configuration makes no window, so nothing decides on a restart: the program ends.
+    if (configured) {
+      if (ZoikStat != nullptr) crt::fclose(ZoikStat);
+      ZoikStat = nullptr;
+      restart = 0;
+    }
+    // A short pause before the next run.
+    if (restart) Sleep(50);
+  }
+  return result;
+}
