@@ -63,14 +63,27 @@ INT_PTR CALLBACK GalleryProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-// Reaches the protected style option of a slider, to find its thumb as the style draws it.
-struct SliderPeek : QSlider {
-  using QSlider::initStyleOption;
-};
-
+// The slider's style option, filled as the slider fills it for painting, to find its thumb
+// where the style draws it.
 QRect ThumbOf(QSlider* slider) {
   QStyleOptionSlider option;
-  static_cast<SliderPeek*>(slider)->initStyleOption(&option);
+  option.initFrom(slider);
+  option.subControls = QStyle::SC_None;
+  option.activeSubControls = QStyle::SC_None;
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.tickPosition = slider->tickPosition();
+  option.tickInterval = slider->tickInterval();
+  option.upsideDown = slider->orientation() == Qt::Horizontal
+                          ? slider->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                          : !slider->invertedAppearance();
+  option.direction = Qt::LeftToRight;
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  if (slider->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
   return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
 }
 
