@@ -404,11 +404,11 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string_view spec(lpFileName);
-  const auto cut = spec.find_last_of("\\/");
-  std::string pattern(cut == std::string_view::npos ? spec : spec.substr(cut + 1));
-  std::string folder = cut == std::string_view::npos ? "." : std::string(spec.substr(0, cut + 1));
-  if (cut == 2 && spec[1] == ':') folder = std::string(spec.substr(0, 3));  // "C:\*.*"
+  std::string_view request(lpFileName);
+  const auto cut = request.find_last_of("\\/");
+  std::string pattern(cut == std::string_view::npos ? request : request.substr(cut + 1));
+  std::string folder = cut == std::string_view::npos ? "." : std::string(request.substr(0, cut + 1));
+  if (cut == 2 && request[1] == ':') folder = std::string(request.substr(0, 3));  // "C:\*.*"
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

@@ -34,7 +34,7 @@ struct WaveSpec {
   bool fmt = true, data = true, oddChunk = false;
 };
 
-// A RIFF WAVE image as the spec says, with its length fields as the spec lies.
+// A RIFF WAVE image as the format lays it out, with length fields as given (true or not).
 Bytes MakeWave(const WaveSpec& s) {
   Bytes body;
   Tag(body, "WAVE");
