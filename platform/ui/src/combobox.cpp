@@ -102,18 +102,8 @@ class ComboBox : public UiControl, public QObject {
       case CB_GETCOUNT: *result = items_.Count(); return true;
       case CB_GETCURSEL: *result = box_->currentIndex() >= 0 ? box_->currentIndex() : CB_ERR; return true;
       case CB_SETCURSEL: *result = Select(index); return true;
-      case CB_GETLBTEXT: {
-        if (!items_.Valid(index) || lParam == 0) {
-          *result = CB_ERR;
-          return true;
-        }
-        // Windows trusts the caller's buffer to hold CB_GETLBTEXTLEN + 1 bytes.
-        const std::string& text = items_.At(index).text;
-        std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-        *result = static_cast<LRESULT>(text.size());
-        return true;
-      }
-      case CB_GETLBTEXTLEN: *result = items_.Valid(index) ? static_cast<LRESULT>(items_.At(index).text.size()) : CB_ERR; return true;
+      case CB_GETLBTEXT: *result = items_.CopyItemText(index, lParam, CB_ERR); return true;
+      case CB_GETLBTEXTLEN: *result = items_.TextLength(index, CB_ERR); return true;
       case CB_FINDSTRINGEXACT: *result = Found(items_.Find(index, ArgText(lParam), true)); return true;
       case CB_FINDSTRING: *result = Found(items_.Find(index, ArgText(lParam), false)); return true;
       case CB_SELECTSTRING: {
@@ -121,15 +111,8 @@ class ComboBox : public UiControl, public QObject {
         *result = found >= 0 ? Select(found) : CB_ERR;
         return true;
       }
-      case CB_SETITEMDATA:
-        if (!items_.Valid(index)) {
-          *result = CB_ERR;
-          return true;
-        }
-        items_.At(index).data = lParam;
-        *result = CB_OKAY;
-        return true;
-      case CB_GETITEMDATA: *result = items_.Valid(index) ? items_.At(index).data : CB_ERR; return true;
+      case CB_SETITEMDATA: *result = items_.SetData(index, lParam, CB_OKAY, CB_ERR); return true;
+      case CB_GETITEMDATA: *result = items_.Data(index, CB_ERR); return true;
       case CB_LIMITTEXT:
         if (editable_) box_->lineEdit()->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 1 << 30)));
         *result = TRUE;

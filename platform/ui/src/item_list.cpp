@@ -1,5 +1,7 @@
 #include "item_list.h"
 
+#include <cstring>
+
 #include "control_base.h"
 
 namespace layer::ui {
@@ -43,6 +45,13 @@ std::vector<std::string> ItemList::Texts() const {
   texts.reserve(items_.size());
   for (const auto& item : items_) texts.push_back(item.text);
   return texts;
+}
+
+LRESULT ItemList::CopyItemText(int index, LPARAM buffer, LRESULT error) const {
+  if (!Valid(index) || buffer == 0) return error;
+  const std::string& text = At(index).text;
+  std::memcpy(reinterpret_cast<char*>(buffer), text.c_str(), text.size() + 1);
+  return static_cast<LRESULT>(text.size());
 }
 
 }  // namespace layer::ui

@@ -33,6 +33,21 @@ class ItemList {
   int Find(int start, std::string_view text, bool exact) const;
   std::vector<std::string> Texts() const;
 
+  // The answers that list and combo boxes give alike, with the box's own error value
+  // (LB_ERR or CB_ERR) for an index out of range.
+  // Copies the item's text into the caller's buffer, which Windows trusts to hold its length
+  // + 1 bytes; returns the length.
+  LRESULT CopyItemText(int index, LPARAM buffer, LRESULT error) const;
+  LRESULT TextLength(int index, LRESULT error) const {
+    return Valid(index) ? static_cast<LRESULT>(At(index).text.size()) : error;
+  }
+  LRESULT SetData(int index, LPARAM data, LRESULT ok, LRESULT error) {
+    if (!Valid(index)) return error;
+    At(index).data = data;
+    return ok;
+  }
+  LRESULT Data(int index, LRESULT error) const { return Valid(index) ? At(index).data : error; }
+
  private:
   bool sorted_;
   std::vector<ListItem> items_;

@@ -67,18 +67,8 @@ class ListBox : public UiControl, public QObject {
       case LB_GETCOUNT: *result = items_.Count(); return true;
       case LB_GETCURSEL: *result = Current() >= 0 ? Current() : LB_ERR; return true;
       case LB_SETCURSEL: *result = Select(index); return true;
-      case LB_GETTEXT: {
-        if (!items_.Valid(index) || lParam == 0) {
-          *result = LB_ERR;
-          return true;
-        }
-        // Windows trusts the caller's buffer to hold LB_GETTEXTLEN + 1 bytes.
-        const std::string& text = items_.At(index).text;
-        std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
-        *result = static_cast<LRESULT>(text.size());
-        return true;
-      }
-      case LB_GETTEXTLEN: *result = items_.Valid(index) ? static_cast<LRESULT>(items_.At(index).text.size()) : LB_ERR; return true;
+      case LB_GETTEXT: *result = items_.CopyItemText(index, lParam, LB_ERR); return true;
+      case LB_GETTEXTLEN: *result = items_.TextLength(index, LB_ERR); return true;
       case LB_FINDSTRINGEXACT: *result = Found(items_.Find(index, ArgText(lParam), true)); return true;
       case LB_FINDSTRING: *result = Found(items_.Find(index, ArgText(lParam), false)); return true;
       case LB_SELECTSTRING: {
@@ -86,15 +76,8 @@ class ListBox : public UiControl, public QObject {
         *result = found >= 0 ? Select(found) : LB_ERR;
         return true;
       }
-      case LB_SETITEMDATA:
-        if (!items_.Valid(index)) {
-          *result = LB_ERR;
-          return true;
-        }
-        items_.At(index).data = lParam;
-        *result = LB_OKAY;
-        return true;
-      case LB_GETITEMDATA: *result = items_.Valid(index) ? items_.At(index).data : LB_ERR; return true;
+      case LB_SETITEMDATA: *result = items_.SetData(index, lParam, LB_OKAY, LB_ERR); return true;
+      case LB_GETITEMDATA: *result = items_.Data(index, LB_ERR); return true;
       case WM_GETTEXT: *result = CopyText(Text(), wParam, lParam); return true;
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;
       default: return false;
