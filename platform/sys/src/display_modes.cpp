@@ -70,7 +70,6 @@ std::optional<DisplayMode> ReadStoredMode() {
   const auto bits = ReadString(key, "BitsPerPixel");
   const auto rate = ReadString(key, "RefreshRate");
   RegCloseKey(key);
-  DisplayMode mode;
   unsigned w = 0, h = 0, b = 0, f = 0;
   if (!resolution || !bits || std::sscanf(resolution->c_str(), "%u,%u", &w, &h) != 2 ||
       std::sscanf(bits->c_str(), "%u", &b) != 1 || w == 0 || h == 0 || b == 0)

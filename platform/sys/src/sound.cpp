@@ -85,7 +85,7 @@ class Player {
 
   bool Play(Request request, bool wait) {
     const int lengthMs = request.lengthMs;
-    auto done = Post(Job{Job::Play, std::move(request)});
+    auto done = Post(Job{Job::Kind::Play, std::move(request)});
     const auto now = Clock::now();
     if (!done->WaitStarted(now + std::chrono::seconds(5))) return false;
     if (!wait) return true;
@@ -93,13 +93,13 @@ class Player {
     return done->WaitFinished(now + std::chrono::milliseconds(2 * lengthMs + 5000));
   }
 
-  void Stop() { Post(Job{Job::Stop, {}})->WaitFinished(Clock::now() + std::chrono::seconds(2)); }
+  void Stop() { Post(Job{Job::Kind::Stop, {}})->WaitFinished(Clock::now() + std::chrono::seconds(2)); }
 
-  bool HasOutput() { return Post(Job{Job::Probe, {}})->WaitStarted(Clock::now() + std::chrono::seconds(5)); }
+  bool HasOutput() { return Post(Job{Job::Kind::Probe, {}})->WaitStarted(Clock::now() + std::chrono::seconds(5)); }
 
  private:
   struct Job {
-    enum Kind { Play, Stop, Probe } kind;
+    enum class Kind { Play, Stop, Probe } kind;
     Request request;
     std::shared_ptr<Completion> done = std::make_shared<Completion>();
   };
@@ -155,14 +155,14 @@ class Player {
 
   void Handle(Job job, Playing& playing) {
     switch (job.kind) {
-      case Job::Probe:
+      case Job::Kind::Probe:
         job.done->Start(!QMediaDevices::defaultAudioOutput().isNull());
         break;
-      case Job::Stop:
+      case Job::Kind::Stop:
         End(playing);
         job.done->Finish();
         break;
-      case Job::Play:
+      case Job::Kind::Play:
         End(playing);
         Begin(std::move(job), playing);
         break;
