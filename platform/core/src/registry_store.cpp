@@ -305,6 +305,14 @@ LONG Store::Walk(KeyId parent, std::span<const std::string> path, KeyId* result)
   return ERROR_SUCCESS;
 }
 
+KeyId Store::FindOrCreateChild(KeyId parent, const std::string& name, bool* created) {
+  const KeyId child = FindChild(parent, name);
+  *created = child == 0;
+  if (child != 0) return child;
+  Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)").Bind(1, parent).Bind(2, name).Bind(3, FoldName(name)).Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
 LONG Store::OpenKey(KeyId parent, std::span<const std::string> path, KeyId* result) {
   return Run(Mode::kRead, [&] { return Walk(parent, path, result); });
 }
@@ -314,19 +322,7 @@ LONG Store::CreateKey(KeyId parent, std::span<const std::string> path, KeyId* re
     if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
     KeyId key = parent;
     *created = false;
-    for (const std::string& name : path) {
-      KeyId child = FindChild(key, name);
-      *created = child == 0;
-      if (child == 0) {
-        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
-            .Bind(1, key)
-            .Bind(2, name)
-            .Bind(3, FoldName(name))
-            .Run();
-        child = sqlite3_last_insert_rowid(db_);
-      }
-      key = child;
-    }
+    for (const std::string& name : path) key = FindOrCreateChild(key, name, created);
     *result = key;
     return ERROR_SUCCESS;
   });
@@ -352,18 +348,8 @@ LONG Store::SetValueInSubkey(KeyId parent, std::span<const std::string> path, st
   return Run(Mode::kWrite, [&]() -> LONG {
     if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
     KeyId key = parent;
-    for (const std::string& component : path) {
-      KeyId child = FindChild(key, component);
-      if (child == 0) {
-        Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
-            .Bind(1, key)
-            .Bind(2, component)
-            .Bind(3, FoldName(component))
-            .Run();
-        child = sqlite3_last_insert_rowid(db_);
-      }
-      key = child;
-    }
+    bool created = false;
+    for (const std::string& component : path) key = FindOrCreateChild(key, component, &created);
     std::string fold = FoldName(name);
     Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?")
         .Bind(1, type)

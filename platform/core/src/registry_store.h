@@ -99,6 +99,8 @@ class Store {
   bool KeyExists(KeyId key);
   // Finds the child of `parent` named `name` (any case); 0 when there is none.
   KeyId FindChild(KeyId parent, std::string_view name);
+  // Inside a write transaction: the child, made when missing (then *created is true).
+  KeyId FindOrCreateChild(KeyId parent, const std::string& name, bool* created);
   LONG Walk(KeyId parent, std::span<const std::string> path, KeyId* result);
   void RemoveTree(KeyId key, bool includeSelf);
 
