@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "convert.h"
 #include "display_impl.h"
 
 namespace layer::gfx {
@@ -25,26 +26,11 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
     }
     return;
   }
-  std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i) lut[i] = s.colours[i] | 0xff000000u;
+  const IndexTable table(s.colours);
   for (int y = box.top; y < box.bottom; ++y) {
     const std::uint8_t* src = s.bytes.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
     std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
-    int x = 0;
-    // Eight indices per load; the lookups and stores are independent, so they overlap.
-    for (; x + 8 <= width; x += 8) {
-      std::uint64_t v;
-      std::memcpy(&v, src + x, sizeof v);
-      dst[x] = lut[v & 0xff];
-      dst[x + 1] = lut[(v >> 8) & 0xff];
-      dst[x + 2] = lut[(v >> 16) & 0xff];
-      dst[x + 3] = lut[(v >> 24) & 0xff];
-      dst[x + 4] = lut[(v >> 32) & 0xff];
-      dst[x + 5] = lut[(v >> 40) & 0xff];
-      dst[x + 6] = lut[(v >> 48) & 0xff];
-      dst[x + 7] = lut[v >> 56];
-    }
-    for (; x < width; ++x) dst[x] = lut[src[x]];
+    table.ConvertRow(src, dst, width);
   }
 }
 
