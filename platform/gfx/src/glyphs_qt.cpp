@@ -1,6 +1,6 @@
 // Glyphs from Qt's font engine, painted into an 8-bit image with antialiasing off. Needs a
-// QGuiApplication; when the process has no application object yet (tools, tests) one is made
-// here, offscreen when there is no display. Calls are serialised: Qt's font objects are not
+// QGuiApplication; when the process has none yet, the installed starter makes it (the host's,
+// with widgets), or else a plain one is made here, offscreen when there is no display. Calls are serialised: Qt's font objects are not
 // shared between threads.
 
 #include <QFont>
@@ -9,18 +9,24 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "glyphs.h"
+#include "layer/display.h"
 
 namespace layer::gfx {
 
 namespace {
 
 std::mutex gTextMutex;
+std::atomic<void (*)()> gToolkitStarter{nullptr};
 
 bool EnsureApplication() {
+  if (!QCoreApplication::instance()) {
+    if (auto start = gToolkitStarter.load()) start();
+  }
   if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -74,6 +80,8 @@ QString ToQString(std::string_view text) {
 }
 
 }  // namespace
+
+void SetToolkitStarter(void (*start)()) { gToolkitStarter = start; }
 
 FontMetrics MeasureFont(const LOGFONTA& font) {
   std::lock_guard lock(gTextMutex);

@@ -28,6 +28,11 @@ void ChoosePlatform() {
 
 }  // namespace
 
+namespace {
+// Text measured before the first window must start the widget application, not a plain one.
+[[maybe_unused]] const bool gToolkitStarterInstalled = (gfx::SetToolkitStarter([] { App(); }), true);
+}  // namespace
+
 QApplication& App() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
   if (QCoreApplication::instance() != nullptr) {

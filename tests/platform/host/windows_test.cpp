@@ -1,6 +1,8 @@
 // Windows and controls: geometry and WM_SIZE, window data, the EDIT control's messages, the
 // control dump of a closing window, and the desktop picture under a new popup window.
 
+#include <QApplication>
+
 #include "host_test.h"
 #include "layer/host.h"
 #include "win/gdi.h"
@@ -133,3 +135,19 @@ TEST_F(Windows, APopupWindowStartsWithTheDesktopUnderIt) {
 }
 
 }  // namespace
+
+// A program may measure text on a memory DC before it makes any window; the toolkit started
+// for the text must still be the one windows need.
+TEST(Toolkit, TextMeasuredBeforeTheFirstWindowStartsTheWidgetToolkit) {
+  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  HDC memory = CreateCompatibleDC(nullptr);
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32A(memory, "Oruma", 5, &size));
+  EXPECT_GT(size.cx, 0);
+  DeleteDC(memory);
+  EXPECT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+  HWND window = CreateWindowExA(0, "EDIT", "after text", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  DestroyWindow(window);
+}

@@ -43,6 +43,11 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 // true colour; the host sets it once at start.
 void SetScreen(int width, int height, DisplayKind kind);
 
+// Text needs the toolkit's application object, and a process can have only one. A program with
+// windows installs the starter that makes the kind its windows need, so that text measured
+// before the first window starts that kind; without a starter, text makes a plain one itself.
+void SetToolkitStarter(void (*start)());
+
 int DisplayWidth(const Display& display);
 int DisplayHeight(const Display& display);
 DisplayKind KindOf(const Display& display);
