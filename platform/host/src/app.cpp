@@ -71,7 +71,9 @@ QSize ScreenSize() {
     if (std::sscanf(spec->c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
       return {w, h};
   }
-  if (!Headless() && HaveApp()) {
+  if (!Headless()) {
+    // Asked before the first window: the screen is known only once the toolkit runs.
+    if (!HaveApp()) App();
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
   }
   return {1024, 768};

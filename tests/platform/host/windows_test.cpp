@@ -6,6 +6,7 @@
 #include "host_test.h"
 #include "layer/host.h"
 #include "win/gdi.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -150,4 +151,13 @@ TEST(Toolkit, TextMeasuredBeforeTheFirstWindowStartsTheWidgetToolkit) {
                                 nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   DestroyWindow(window);
+}
+
+// A saver sizes its window from the screen before it makes the window.
+TEST(Toolkit, ScreenSizeAskedBeforeTheFirstWindowIsTheDisplays) {
+  if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "Xvfb is not available";
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
 }
