@@ -1,5 +1,9 @@
 #include "win/profile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -18,6 +22,30 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex profileMutex;  // one writer at a time within the process
+
+// One writer at a time across the processes of a root: a write reads, changes and replaces the
+// whole file, so two unserialised writers would each lose the other's change. The lock is an
+// flock on a file in the root, which the system releases when a holder dies. Without the lock
+// file (a read-only root) a write goes ahead with the in-process lock alone.
+class RootWriteLock {
+ public:
+  RootWriteLock() {
+    const fs::path file = layer::Root() / "profiles.lock";
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    int r;
+    do r = ::flock(fd_, LOCK_EX);
+    while (r < 0 && errno == EINTR);
+  }
+  ~RootWriteLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  RootWriteLock(const RootWriteLock&) = delete;
+  RootWriteLock& operator=(const RootWriteLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -189,6 +217,7 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     return FALSE;
   }
   std::lock_guard lock(profileMutex);
+  const RootWriteLock rootLock;
   Profile profile = Profile::Load(*path);
   auto range = profile.Find(lpAppName);
   const auto begin = [](std::size_t i) { return static_cast<std::ptrdiff_t>(i); };

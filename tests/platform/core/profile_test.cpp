@@ -1,5 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "test_root.h"
 #include "win/profile.h"
@@ -107,6 +111,30 @@ TEST_F(ProfileTest, ListsSectionsAndKeys) {
   EXPECT_EQ(std::string(buffer, 5), std::string("a\0b\0\0", 5));
   EXPECT_EQ(GetPrivateProfileStringA("A", nullptr, "", buffer, sizeof buffer, "list.ini"), 4u);
   EXPECT_EQ(std::string(buffer, 5), std::string("x\0y\0\0", 5));
+}
+
+// Two programs of one root writing the same file at once (a configuration program and the
+// saver it tests): every write of either must land.
+TEST_F(ProfileTest, WritesOfTwoProcessesAreNotLost) {
+  constexpr int kWrites = 150;
+  const auto writeKeys = [](const char* prefix) {
+    for (int i = 0; i < kWrites; ++i)
+      WritePrivateProfileStringA("Shared", (prefix + std::to_string(i)).c_str(), "1", "shared.ini");
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeKeys("child");
+    _exit(0);
+  }
+  writeKeys("parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const char* prefix : {"child", "parent"})
+    for (int i = 0; i < kWrites; ++i)
+      ASSERT_EQ(GetPrivateProfileIntA("Shared", (prefix + std::to_string(i)).c_str(), 0, "shared.ini"), 1u)
+          << prefix << i << " was lost";
 }
 
 }  // namespace
