@@ -235,3 +235,21 @@ TEST(Palette, NearestIndexOfAShownColourIsThePixelsEntry) {
   EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(78, 177, 7));
 }
+
+TEST(Palette, IndexPastThePaletteTakesEntryZero) {
+  // An outline colour of 236 - 0 on a 236-entry palette: logical entry 0, on both displays.
+  Canvas pal(Format::PaletteDisplay, 2, 1), rgb(Format::TrueColorDisplay, 2, 1);
+  HPALETTE p = Animated(pal.dc);
+  SelectPalette(rgb.dc, p, FALSE);
+  for (HDC dc : {pal.dc, rgb.dc}) {
+    SetPixel(dc, 0, 0, PALETTEINDEX(236));
+    SetPixel(dc, 1, 0, PALETTEINDEX(0xFFFF));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 7));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 7));
+  }
+  const PALETTEENTRY blue{0, 0, 200, PC_RESERVED};
+  AnimatePalette(p, 0, 1, &blue);
+  EXPECT_EQ(GetPixel(pal.dc, 0, 0), RGB(0, 0, 200));  // animated with entry 0
+  SelectPalette(rgb.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteObject(p);
+}
