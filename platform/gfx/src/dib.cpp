@@ -24,7 +24,7 @@ bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT u
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || h.biPlanes != 1 || h.biBitCount != 8 ||
       h.biCompression != BI_RGB || h.biWidth <= 0 || h.biWidth > kMaxSurfaceSide || h.biHeight == 0 ||
-      h.biHeight < -kMaxSurfaceSide || h.biHeight > kMaxSurfaceSide || h.biClrUsed > 256 ||
+      h.biHeight < -kMaxSurfaceSide || h.biHeight > kMaxSurfaceSide ||
       (usage != DIB_PAL_COLORS && usage != DIB_RGB_COLORS)) {
     return false;
   }
@@ -32,9 +32,9 @@ bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT u
   view.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   view.topDown = h.biHeight < 0;
   view.stride = (static_cast<std::size_t>(view.width) + 3) & ~std::size_t{3};
-  const unsigned colours = h.biClrUsed == 0 ? 256 : h.biClrUsed;
+  // An 8-bit table never holds more than 256 entries, whatever biClrUsed claims.
+  const unsigned colours = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed;
   const auto* table = reinterpret_cast<const BYTE*>(info) + h.biSize;
-  std::uint32_t first = 0;
   for (unsigned i = 0; i < colours; ++i) {
     std::uint32_t value;
     if (usage == DIB_PAL_COLORS) {
@@ -48,11 +48,11 @@ bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT u
       value = target.format == PixelFormat::Index8 ? static_cast<std::uint32_t>(NearestInTable(target.colours, rgb))
                                                    : dc.ResolveOn(target, ColorRefOf(rgb));
     }
-    if (i == 0) first = value;
     view.lut[i] = value;
   }
-  // Pixel values past the colour table show its first entry.
-  for (unsigned i = colours; i < 256; ++i) view.lut[i] = first;
+  // Pixel values past the colour table show black.
+  const std::uint32_t black = dc.ResolveOn(target, RGB(0, 0, 0));
+  for (unsigned i = colours; i < 256; ++i) view.lut[i] = black;
   return true;
 }
 

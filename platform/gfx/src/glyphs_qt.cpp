@@ -21,6 +21,7 @@ namespace layer::gfx {
 namespace {
 
 std::mutex gTextMutex;
+constexpr int kMaxInkWidth = 32767;  // the widest image the raster painter draws into
 std::atomic<void (*)()> gToolkitStarter{nullptr};
 
 bool EnsureApplication() {
@@ -116,9 +117,14 @@ InkMask RenderText(const LOGFONTA& font, std::string_view text) {
   const QRect ink = m.boundingRect(s);
   out.left = std::min(0, ink.left());
   const int right = std::max(out.width, ink.right() + 1);
-  out.maskWidth = right - out.left;
+  // Ink further right than the painter can address is not rendered (no surface is that wide).
+  out.maskWidth = std::min(right - out.left, kMaxInkWidth);
   if (out.maskWidth <= 0 || out.height <= 0) return out;
   QImage image(out.maskWidth, out.height, QImage::Format_Grayscale8);
+  if (image.isNull()) {
+    out.maskWidth = 0;
+    return out;
+  }
   image.fill(0);
   {
     QPainter painter(&image);

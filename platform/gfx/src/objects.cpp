@@ -151,7 +151,8 @@ int NearestStaticEntry(std::uint32_t rgb) {
 
 int PaletteObject::HardwareIndex(unsigned i) {
   std::lock_guard lock(mutex);
-  if (i >= entries.size()) return 0;
+  if (entries.empty()) return 0;
+  if (i >= entries.size()) i = 0;  // an index past the end stands for entry 0
   if (isDefault) return i < 10 ? int(i) : int(236 + i);
   if (entries[i].peFlags & PC_EXPLICIT) return entries[i].peRed;
   if (i < 236) return int(10 + i);

@@ -185,9 +185,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
   auto d = FindDc(dc);
-  if (!d || !size || (!text && length != 0)) return FALSE;
+  if (!d || !size || length < 0 || (!text && length != 0)) return FALSE;
   DcLock lock({d.get()});
-  const std::string_view s = TextOf(text, length < 0 ? 0 : length);
+  const std::string_view s = TextOf(text, length);
   size->cx = TextAdvance(d->state.font->font, s);
   size->cy = MeasureFont(d->state.font->font).height;
   return TRUE;
@@ -216,10 +216,18 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   auto d = FindDc(dc);
-  if (!d || !rect || (!text && length != 0)) return 0;
+  if (!d || !rect || !text || length == 0) return 0;
   DcLock lock({d.get()});
   const LOGFONTA& font = d->state.font->font;
   const int lineHeight = MeasureFont(font).height;
+  if (length < 0 && text[0] == '\0') {
+    // An empty string draws nothing and measures as an empty line.
+    if (format & DT_CALCRECT) {
+      rect->right = rect->left;
+      rect->bottom = (format & DT_SINGLELINE) ? rect->top + lineHeight : rect->top;
+    }
+    return lineHeight;
+  }
   const auto lines = SplitLines(TextOf(text, length), format, rect->right - rect->left, font);
   std::vector<int> widths;
   int widest = 0;

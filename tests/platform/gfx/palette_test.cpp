@@ -188,3 +188,68 @@ TEST(Palette, WorkerDrawsWhileTheHostPresents) {
   EXPECT_EQ(frame[299 % 64], 0xff010203u);
   DeleteObject(p);
 }
+
+TEST(Palette, AnimateRangesAreTrimmedToThePalette) {
+  Canvas c(Format::PaletteDisplay, 1, 1);
+  HPALETTE p = Animated(c.dc);
+  std::vector<PALETTEENTRY> grey(64, PALETTEENTRY{9, 9, 9, PC_RESERVED});
+  // Runs past the end: entries up to the last change, nothing beyond is read into the palette.
+  EXPECT_TRUE(AnimatePalette(p, 230, 64, grey.data()));
+  PALETTEENTRY tail[7];
+  ASSERT_EQ(GetPaletteEntries(p, 229, 7, tail), 7u);
+  EXPECT_EQ(tail[0].peRed, 229);
+  for (int i = 1; i < 7; ++i) EXPECT_EQ(tail[i].peRed, 9) << i;
+  PALETTEENTRY hw[20];
+  ASSERT_EQ(GetSystemPaletteEntries(c.dc, 236, 20, hw), 20u);
+  EXPECT_EQ(hw[5].peRed, 9);                               // hardware 241 = entry 231
+  EXPECT_EQ(RGB(hw[10].peRed, hw[10].peGreen, hw[10].peBlue), RGB(0xff, 0xfb, 0xf0));  // static 246 untouched
+  // Starting past the end, or with no entries, fails.
+  EXPECT_FALSE(AnimatePalette(p, 236, 1, grey.data()));
+  EXPECT_FALSE(AnimatePalette(p, 0xFFFFFFFFu, 2, grey.data()));
+  EXPECT_FALSE(AnimatePalette(p, 0, 1, nullptr));
+  EXPECT_FALSE(AnimatePalette(nullptr, 0, 1, grey.data()));
+  EXPECT_EQ(GetPaletteEntries(p, 0xFFFFFFFFu, 2, tail), 0u);
+  EXPECT_EQ(SetPaletteEntries(p, 235, 0xFFFFFFFFu, grey.data()), 1u);
+  DeleteObject(p);
+}
+
+TEST(Palette, NearestIndexOfAShownColourIsThePixelsEntry) {
+  // The effect module picks a ring colour from a pixel: GetPixel, then the nearest logical entry.
+  Canvas c(Format::PaletteDisplay, 2, 1);
+  HPALETTE p = Animated(c.dc);
+  SetPixel(c.dc, 0, 0, PALETTEINDEX(77));
+  EXPECT_EQ(GetNearestPaletteIndex(p, GetPixel(c.dc, 0, 0)), 77u);
+  std::vector<PALETTEENTRY> shifted(236);
+  for (int i = 0; i < 236; ++i) shifted[i] = {BYTE((i + 1) % 236), BYTE(255 - (i + 1) % 236), 7, PC_RESERVED};
+  AnimatePalette(p, 0, 236, shifted.data());
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(78, 177, 7));
+  EXPECT_EQ(GetNearestPaletteIndex(p, GetPixel(c.dc, 0, 0)), 77u);
+  EXPECT_EQ(GetNearestPaletteIndex(p, RGB(77, 178, 7)), 76u);  // entry 76 now shows what 77 showed
+  EXPECT_EQ(GetNearestPaletteIndex(nullptr, RGB(1, 2, 3)), CLR_INVALID);
+  // Putting the default palette back leaves the pixels on their hardware entries.
+  HPALETTE previous = SelectPalette(c.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  EXPECT_EQ(previous, p);
+  RealizePalette(c.dc);
+  EXPECT_TRUE(DeleteObject(p));
+  SetPixel(c.dc, 1, 0, RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(78, 177, 7));
+}
+
+TEST(Palette, IndexPastThePaletteTakesEntryZero) {
+  // An outline colour of 236 - 0 on a 236-entry palette: logical entry 0, on both displays.
+  Canvas pal(Format::PaletteDisplay, 2, 1), rgb(Format::TrueColorDisplay, 2, 1);
+  HPALETTE p = Animated(pal.dc);
+  SelectPalette(rgb.dc, p, FALSE);
+  for (HDC dc : {pal.dc, rgb.dc}) {
+    SetPixel(dc, 0, 0, PALETTEINDEX(236));
+    SetPixel(dc, 1, 0, PALETTEINDEX(0xFFFF));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 7));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 7));
+  }
+  const PALETTEENTRY blue{0, 0, 200, PC_RESERVED};
+  AnimatePalette(p, 0, 1, &blue);
+  EXPECT_EQ(GetPixel(pal.dc, 0, 0), RGB(0, 0, 200));  // animated with entry 0
+  SelectPalette(rgb.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteObject(p);
+}

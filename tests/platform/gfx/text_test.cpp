@@ -1,5 +1,8 @@
 // Text and edges. Glyphs come from the font engine, so tests check geometry, not glyph shapes.
 
+#include <string>
+#include <vector>
+
 #include "gfx_fixture.h"
 
 using namespace gfxtest;
@@ -139,4 +142,109 @@ TEST(Edges, SunkenEdgeWithMiddleUsesTheSystemColours) {
   EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(0, 0, 0));  // no middle
   EXPECT_EQ(GetPixel(c.dc, 0, 5), GetSysColor(COLOR_3DSHADOW));
   EXPECT_EQ(GetPixel(c.dc, 1, 5), GetSysColor(COLOR_3DHILIGHT));
+}
+
+TEST_F(Text, LengthsFollowTheWindowsConventions) {
+  SIZE s{1, 1};
+  EXPECT_FALSE(GetTextExtentPoint32A(c.dc, "abc", -1, &s));
+  ASSERT_TRUE(GetTextExtentPoint32A(c.dc, "", 0, &s));
+  EXPECT_EQ(s.cx, 0);
+  const int lineHeight = s.cy;
+  // -1 (and any negative length) reads up to the terminating zero.
+  RECT a{0, 0, 0, 0}, b{0, 0, 0, 0};
+  EXPECT_EQ(DrawTextA(c.dc, "ab\ncd", -1, &a, DT_CALCRECT), 2 * lineHeight);
+  EXPECT_EQ(DrawTextA(c.dc, "ab\ncd", -7, &b, DT_CALCRECT), 2 * lineHeight);
+  EXPECT_EQ(a.right, b.right);
+  // A zero length draws and measures nothing; an empty string measures as no width.
+  RECT r{3, 4, 50, 40};
+  EXPECT_EQ(DrawTextA(c.dc, "abc", 0, &r, DT_CALCRECT), 0);
+  EXPECT_EQ(r.right, 50);
+  EXPECT_EQ(r.bottom, 40);
+  EXPECT_EQ(DrawTextA(c.dc, "", -1, &r, DT_CALCRECT), lineHeight);
+  EXPECT_EQ(r.right, 3);
+  EXPECT_EQ(r.bottom, 4);
+  RECT single{3, 4, 50, 40};
+  DrawTextA(c.dc, "", -1, &single, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(single.bottom, 4 + lineHeight);
+  EXPECT_EQ(DrawTextA(c.dc, nullptr, 3, &r, 0), 0);
+  EXPECT_FALSE(TextOutA(c.dc, 0, 0, "abc", -1));
+}
+
+TEST_F(Text, VeryLongTextDrawsWithinTheSurface) {
+  const std::string text(200000, 'W');
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(0, 0, 255));
+  SetTextColor(c.dc, RGB(255, 255, 255));
+  ASSERT_TRUE(TextOutA(c.dc, -10, 0, text.c_str(), static_cast<int>(text.size())));
+  SIZE s{};
+  GetTextExtentPoint32A(c.dc, "W", 1, &s);
+  // The whole first rows are text cells: background and ink, nothing else.
+  for (int x = 0; x < 80; ++x) {
+    const COLORREF p = GetPixel(c.dc, x, s.cy / 2);
+    EXPECT_TRUE(p == RGB(0, 0, 255) || p == RGB(255, 255, 255)) << x;
+  }
+}
+
+// The overlay boxes of the palette saver: framed, filled and lettered in static colours on the
+// palette display, so that animating the palette does not change them, and erased to entry 0.
+TEST(Overlay, BoxOnThePaletteDisplayKeepsItsColoursWhileThePaletteAnimates) {
+  Canvas c(Format::PaletteDisplay, 120, 60);
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 236;
+  for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), 0, 0, PC_RESERVED};
+  HPALETTE p = CreatePalette(lp);
+  EXPECT_EQ(SelectPalette(c.dc, p, FALSE), GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(c.dc), 236u);
+  SelectObject(c.dc, GetStockObject(ANSI_VAR_FONT));
+  HBRUSH background = CreateSolidBrush(PALETTEINDEX(50));
+  const RECT all{0, 0, 120, 60};
+  FillRect(c.dc, &all, background);
+  DeleteObject(background);
+
+  RECT box{10, 5, 110, 55};
+  DrawEdge(c.dc, &box, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+  RECT inner{18, 13, 102, 47}, etched{16, 11, 104, 49};
+  DrawEdge(c.dc, &inner, EDGE_RAISED, BF_RECT);
+  DrawEdge(c.dc, &etched, EDGE_ETCHED, BF_RECT);
+  SetBkMode(c.dc, TRANSPARENT);
+  DrawTextA(c.dc, "Set\nName", -1, &inner, DT_CENTER | DT_VCENTER);
+  auto snapshot = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 120; ++x) out.push_back(GetPixel(c.dc, x, y));
+    }
+    return out;
+  };
+  const std::vector<COLORREF> before = snapshot();
+  EXPECT_EQ(GetPixel(c.dc, 60, 30 + 20), GetSysColor(COLOR_3DFACE));
+  int ink = 0;
+  for (int y = 15; y < 45; ++y) {
+    for (int x = 20; x < 100; ++x) ink += GetPixel(c.dc, x, y) == RGB(0, 0, 0);
+  }
+  EXPECT_GT(ink, 10);  // the text, in the DC's default black
+
+  std::vector<PALETTEENTRY> green(236, PALETTEENTRY{0, 255, 0, PC_RESERVED});
+  AnimatePalette(p, 0, 236, green.data());
+  const std::vector<COLORREF> after = snapshot();
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool inBox = x >= 10 && x < 110 && y >= 5 && y < 55;
+      const std::size_t i = static_cast<std::size_t>(y) * 120 + x;
+      if (inBox) {
+        EXPECT_EQ(after[i], before[i]) << x << "," << y;
+      } else {
+        EXPECT_EQ(after[i], RGB(0, 255, 0)) << x << "," << y;
+      }
+    }
+  }
+  // Removing the box: the stock black brush paints entry 0.
+  FillRect(c.dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  PALETTEENTRY hw{};
+  GetSystemPaletteEntries(c.dc, 0, 1, &hw);
+  EXPECT_EQ(GetPixel(c.dc, 60, 30), RGB(hw.peRed, hw.peGreen, hw.peBlue));
+  EXPECT_EQ(GetPixel(c.dc, 60, 30), RGB(0, 0, 0));
+  SelectPalette(c.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteObject(p);
 }
