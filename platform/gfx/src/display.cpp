@@ -15,6 +15,13 @@ namespace {
 std::atomic<int> gScreenWidth{1024};
 std::atomic<int> gScreenHeight{768};
 std::atomic<DisplayKind> gScreenKind{DisplayKind::TrueColor};
+std::atomic<bool> gScreenSet{false};
+std::atomic<void (*)()> gToolkitStarter{nullptr};
+
+// The screen is known once the toolkit runs; asked before that, start it.
+void EnsureScreen() {
+  if (!gScreenSet.load()) StartToolkit();
+}
 
 void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPitch) {
   const int width = box.right - box.left;
@@ -40,13 +47,27 @@ Display::Display(int width, int height, DisplayKind k)
     : kind(k),
       surface(Surface::Make(width, height, k == DisplayKind::Palette8 ? PixelFormat::Index8 : PixelFormat::Rgb32)) {}
 
-ScreenSize CurrentScreenSize() { return {gScreenWidth.load(), gScreenHeight.load()}; }
-DisplayKind CurrentScreenKind() { return gScreenKind.load(); }
+ScreenSize CurrentScreenSize() {
+  EnsureScreen();
+  return {gScreenWidth.load(), gScreenHeight.load()};
+}
+
+DisplayKind CurrentScreenKind() {
+  EnsureScreen();
+  return gScreenKind.load();
+}
+
+void SetToolkitStarter(void (*start)()) { gToolkitStarter = start; }
+
+void StartToolkit() {
+  if (auto start = gToolkitStarter.load()) start();
+}
 
 void SetScreen(int width, int height, DisplayKind kind) {
   gScreenWidth = std::clamp(width, 1, kMaxSurfaceSide);
   gScreenHeight = std::clamp(height, 1, kMaxSurfaceSide);
   gScreenKind = kind;
+  gScreenSet = true;
 }
 
 std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind) {

@@ -30,4 +30,7 @@ struct ScreenSize {
 ScreenSize CurrentScreenSize();
 DisplayKind CurrentScreenKind();
 
+// Runs the toolkit starter a program with windows installs (SetToolkitStarter), if any.
+void StartToolkit();
+
 }  // namespace layer::gfx

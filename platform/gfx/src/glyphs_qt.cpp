@@ -9,12 +9,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "glyphs.h"
-#include "layer/display.h"
+#include "display_impl.h"
 
 namespace layer::gfx {
 
@@ -22,12 +21,9 @@ namespace {
 
 std::mutex gTextMutex;
 constexpr int kMaxInkWidth = 32767;  // the widest image the raster painter draws into
-std::atomic<void (*)()> gToolkitStarter{nullptr};
 
 bool EnsureApplication() {
-  if (!QCoreApplication::instance()) {
-    if (auto start = gToolkitStarter.load()) start();
-  }
+  if (!QCoreApplication::instance()) StartToolkit();
   if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -81,8 +77,6 @@ QString ToQString(std::string_view text) {
 }
 
 }  // namespace
-
-void SetToolkitStarter(void (*start)()) { gToolkitStarter = start; }
 
 FontMetrics MeasureFont(const LOGFONTA& font) {
   std::lock_guard lock(gTextMutex);

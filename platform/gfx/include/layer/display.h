@@ -43,9 +43,11 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 // true colour; the host sets it once at start.
 void SetScreen(int width, int height, DisplayKind kind);
 
-// Text needs the toolkit's application object, and a process can have only one. A program with
-// windows installs the starter that makes the kind its windows need, so that text measured
-// before the first window starts that kind; without a starter, text makes a plain one itself.
+// Text needs the toolkit's application object, and a process can have only one; the screen is
+// known once the toolkit runs. A program with windows installs the starter that makes the kind
+// its windows need (and sets the screen), so that text measured or the screen asked for before
+// the first window starts that kind; without a starter, text makes a plain one itself and the
+// screen keeps its default.
 void SetToolkitStarter(void (*start)());
 
 int DisplayWidth(const Display& display);
