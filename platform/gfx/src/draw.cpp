@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dc.h"
+#include "blit.h"
 
 using namespace layer::gfx;
 
@@ -210,9 +210,11 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (rop2 == 0) return FALSE;  // needs a source
   return Draw(dc, [&](DcObject& d, Surface& t) {
     const Pt a = d.Device(x, y);
-    const Pt b{ClampCoord(std::int64_t{a.x} + width), ClampCoord(std::int64_t{a.y} + height)};
+    const Extent ex = Normalise(a.x, width), ey = Normalise(a.y, height);
+    const Box box{ex.start, ey.start, ClampCoord(std::int64_t{ex.start} + ex.count),
+                  ClampCoord(std::int64_t{ey.start} + ey.count)};
     const COLORREF pattern = d.state.brush->null ? 0 : d.state.brush->colour;
-    d.FillBox(NormalBox(a, b), MakeMix(rop2, d.ResolveOn(t, pattern), t.ValueMask()));
+    d.FillBox(box, MakeMix(rop2, d.ResolveOn(t, pattern), t.ValueMask()));
     return true;
   });
 }

@@ -145,7 +145,9 @@ TEST_P(Shapes, PatBltOperations) {
   EXPECT_EQ(c.Picture(), Rows({"######", "#...##", ".###..", "......"}));
   HBRUSH white = WhiteBrush();
   HGDIOBJ old = SelectObject(c.dc, white);
-  PatBlt(c.dc, 6, 4, -6, -2, PATINVERT);  // negative extents: the rectangle to the left and up
+  PatBlt(c.dc, 5, 3, -6, -2, PATINVERT);  // negative extents: from the origin pixel left and up
+  EXPECT_EQ(c.Picture(), Rows({"######", "#...##", "#...##", "######"}));
+  PatBlt(c.dc, 6, 4, -1, -1, PATINVERT);  // only pixel (6, 4), outside the surface
   EXPECT_EQ(c.Picture(), Rows({"######", "#...##", "#...##", "######"}));
   PatBlt(c.dc, 0, 0, 6, 4, PATCOPY);
   EXPECT_EQ(c.CountWhite(), 24);
