@@ -92,11 +92,27 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
   if (!points || count < 4 || count % 3 != 1 || count > kMaxPoints) return FALSE;
   return Draw(dc, [&](DcObject& d, Surface& t) {
+    if (d.state.pen->IsNull()) return true;
+    const Box clip = d.ClipBox();
+    if (clip.Empty()) return true;
     const auto pts = DevicePoints(d, points, count);
+    // The curves are flattened and stroked a batch at a time, so that many curves never hold
+    // all their points at once; batches meet at a curve's end point, as the whole line would.
+    constexpr std::size_t kBatch = 1 << 16;
     std::vector<Pt> flat;
-    FlattenBeziers(pts, flat);
-    if (flat.size() == 1) flat.push_back(flat.front());
-    Stroke(d, t, flat, false);
+    std::vector<Span> spans;
+    std::size_t limit = kCompactSpans;
+    for (std::size_t i = 0; i + 3 < pts.size(); i += 3) {
+      const std::size_t start = flat.size();
+      FlattenBeziers(std::span<const Pt>(pts).subspan(i, 4), flat);
+      if (start > 0 && flat[start] == flat[start - 1]) flat.erase(flat.begin() + static_cast<std::ptrdiff_t>(start));
+      if (flat.size() < kBatch && i + 6 < pts.size()) continue;
+      if (flat.size() == 1) flat.push_back(flat.front());  // one point: a wide pen's dot
+      StrokeSpans(d, flat, false, clip, spans);
+      CompactSpans(spans, limit);
+      flat.erase(flat.begin(), flat.end() - 1);
+    }
+    d.Fill(spans, d.PenMix(t));
     return true;
   });
 }

@@ -187,4 +187,31 @@ TEST_P(Shapes, PolyBezierRunsFromFirstToLastPoint) {
   EXPECT_FALSE(PolyBezier(c.dc, curve, 5));  // not 3n + 1 points
 }
 
+TEST(Bezier, ManyCurvesStrokeOnceLikeThePolylineThroughTheirEnds) {
+  // 30000 straight curves running round one rectangle: more points than one batch of the
+  // flattening, and under XOR still every pixel changed once.
+  const POINT corners[] = {{2, 2}, {29, 2}, {29, 5}, {2, 5}};
+  std::vector<POINT> curves{corners[0]}, ends{corners[0]};
+  for (int i = 0; i < 30000; ++i) {
+    const POINT a = corners[i % 4], b = corners[(i + 1) % 4];
+    const LONG dx = (b.x - a.x) / 3, dy = (b.y - a.y) / 3;
+    curves.insert(curves.end(), {{a.x + dx, a.y + dy}, {a.x + 2 * dx, a.y + 2 * dy}, b});
+    ends.push_back(b);
+  }
+  for (int width : {0, 3}) {
+    Canvas bezier(Format::Index8, 32, 8), lines(Format::Index8, 32, 8);
+    {
+      Tools t(bezier.dc, WhitePen(width), nullptr);
+      SetROP2(bezier.dc, R2_XORPEN);
+      EXPECT_TRUE(PolyBezier(bezier.dc, curves.data(), static_cast<DWORD>(curves.size())));
+    }
+    {
+      Tools t(lines.dc, WhitePen(width), nullptr);
+      Polyline(lines.dc, ends.data(), static_cast<int>(ends.size()));
+    }
+    EXPECT_GT(lines.CountWhite(), 0);
+    EXPECT_EQ(bezier.Picture(), lines.Picture()) << "width " << width;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Shapes, ::testing::ValuesIn(AllFormats()), FormatName);
