@@ -20,6 +20,15 @@ BOOL Draw(HDC handle, F&& draw) {
   return draw(*dc, *target) ? TRUE : FALSE;
 }
 
+// Runs `f(dc)` with the DC locked, for calls that also change the DC's state without a surface.
+template <typename F>
+BOOL WithDc(HDC handle, F&& f) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  DcLock lock({dc.get()});
+  return f(*dc) ? TRUE : FALSE;
+}
+
 void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip,
                  std::vector<Span>& spans) {
   const int width = dc.state.pen->width;
@@ -56,7 +65,7 @@ Box NormalBox(Pt a, Pt b) {
 }  // namespace
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
-  return Draw(dc, [&](DcObject& d, Surface&) {
+  return WithDc(dc, [&](DcObject& d) {
     if (previous) *previous = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
     d.state.position = d.Device(x, y);
     return true;
@@ -65,17 +74,17 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) {
   if (!position) return FALSE;
-  return Draw(dc, [&](DcObject& d, Surface&) {
+  return WithDc(dc, [&](DcObject& d) {
     *position = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
     return true;
   });
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
-  return Draw(dc, [&](DcObject& d, Surface& t) {
+  return WithDc(dc, [&](DcObject& d) {
     const Pt points[2] = {d.state.position, d.Device(x, y)};
     d.state.position = points[1];
-    Stroke(d, t, points, false);
+    if (Surface* t = d.Target()) Stroke(d, *t, points, false);
     return true;
   });
 }
