@@ -133,18 +133,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
   if (!RopUsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
-  if (width < 0 || height < 0) {
-    // A block copy does not mirror: both rectangles are normalised.
-    if (width < 0) {
-      x += width;
-      sx += width;
-      width = -width;
-    }
-    if (height < 0) {
-      y += height;
-      sy += height;
-      height = -height;
-    }
-  }
+  // A block copy does not mirror: negative extents give the same signs on both sides.
   return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }

@@ -24,14 +24,16 @@ std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, boo
 // The visible part of the destination rectangle [x, x + w) x [y, y + h) (device coordinates).
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h);
 
-// The destination pixels a signed extent covers: [x, x + w) for w > 0, [x + w, x) for w < 0.
+// The pixels a signed extent covers, counted from the origin pixel in the extent's direction:
+// [x, x + w) for w > 0, and (x + w, x] for w < 0 (the origin pixel included, as Windows does,
+// so a mirror of a w-pixel block onto pixels 0 .. w-1 starts at x = w - 1).
 struct Extent {
   int start;
   int count;
 };
 inline Extent Normalise(int x, int w) {
   const std::int64_t count = std::min<std::int64_t>(w < 0 ? -std::int64_t{w} : w, 2 * kMaxCoord);
-  return {w >= 0 ? x : ClampCoord(std::int64_t{x} - count), static_cast<int>(count)};
+  return {w >= 0 ? x : ClampCoord(std::int64_t{x} - count + 1), static_cast<int>(count)};
 }
 
 std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d);

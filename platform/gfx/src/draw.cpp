@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dc.h"
+#include "blit.h"
 
 using namespace layer::gfx;
 
@@ -18,6 +18,15 @@ BOOL Draw(HDC handle, F&& draw) {
   Surface* target = dc->Target();
   if (!target) return TRUE;
   return draw(*dc, *target) ? TRUE : FALSE;
+}
+
+// Runs `f(dc)` with the DC locked, for calls that also change the DC's state without a surface.
+template <typename F>
+BOOL WithDc(HDC handle, F&& f) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  DcLock lock({dc.get()});
+  return f(*dc) ? TRUE : FALSE;
 }
 
 void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip,
@@ -56,7 +65,7 @@ Box NormalBox(Pt a, Pt b) {
 }  // namespace
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
-  return Draw(dc, [&](DcObject& d, Surface&) {
+  return WithDc(dc, [&](DcObject& d) {
     if (previous) *previous = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
     d.state.position = d.Device(x, y);
     return true;
@@ -65,17 +74,17 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) {
   if (!position) return FALSE;
-  return Draw(dc, [&](DcObject& d, Surface&) {
+  return WithDc(dc, [&](DcObject& d) {
     *position = {d.state.position.x - d.state.origin.x, d.state.position.y - d.state.origin.y};
     return true;
   });
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
-  return Draw(dc, [&](DcObject& d, Surface& t) {
+  return WithDc(dc, [&](DcObject& d) {
     const Pt points[2] = {d.state.position, d.Device(x, y)};
     d.state.position = points[1];
-    Stroke(d, t, points, false);
+    if (Surface* t = d.Target()) Stroke(d, *t, points, false);
     return true;
   });
 }
@@ -92,11 +101,27 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
   if (!points || count < 4 || count % 3 != 1 || count > kMaxPoints) return FALSE;
   return Draw(dc, [&](DcObject& d, Surface& t) {
+    if (d.state.pen->IsNull()) return true;
+    const Box clip = d.ClipBox();
+    if (clip.Empty()) return true;
     const auto pts = DevicePoints(d, points, count);
+    // The curves are flattened and stroked a batch at a time, so that many curves never hold
+    // all their points at once; batches meet at a curve's end point, as the whole line would.
+    constexpr std::size_t kBatch = 1 << 16;
     std::vector<Pt> flat;
-    FlattenBeziers(pts, flat);
-    if (flat.size() == 1) flat.push_back(flat.front());
-    Stroke(d, t, flat, false);
+    std::vector<Span> spans;
+    std::size_t limit = kCompactSpans;
+    for (std::size_t i = 0; i + 3 < pts.size(); i += 3) {
+      const std::size_t start = flat.size();
+      FlattenBeziers(std::span<const Pt>(pts).subspan(i, 4), flat);
+      if (start > 0 && flat[start] == flat[start - 1]) flat.erase(flat.begin() + static_cast<std::ptrdiff_t>(start));
+      if (flat.size() < kBatch && i + 6 < pts.size()) continue;
+      if (flat.size() == 1) flat.push_back(flat.front());  // one point: a wide pen's dot
+      StrokeSpans(d, flat, false, clip, spans);
+      CompactSpans(spans, limit);
+      flat.erase(flat.begin(), flat.end() - 1);
+    }
+    d.Fill(spans, d.PenMix(t));
     return true;
   });
 }
@@ -210,9 +235,11 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (rop2 == 0) return FALSE;  // needs a source
   return Draw(dc, [&](DcObject& d, Surface& t) {
     const Pt a = d.Device(x, y);
-    const Pt b{ClampCoord(std::int64_t{a.x} + width), ClampCoord(std::int64_t{a.y} + height)};
+    const Extent ex = Normalise(a.x, width), ey = Normalise(a.y, height);
+    const Box box{ex.start, ey.start, ClampCoord(std::int64_t{ex.start} + ex.count),
+                  ClampCoord(std::int64_t{ey.start} + ey.count)};
     const COLORREF pattern = d.state.brush->null ? 0 : d.state.brush->colour;
-    d.FillBox(NormalBox(a, b), MakeMix(rop2, d.ResolveOn(t, pattern), t.ValueMask()));
+    d.FillBox(box, MakeMix(rop2, d.ResolveOn(t, pattern), t.ValueMask()));
     return true;
   });
 }

@@ -71,16 +71,34 @@ TEST(Blit, MonoToColourUsesTheDestinationTextAndBackgroundColours) {
 }
 
 TEST(Blit, StretchBltMirrorsWhenExtentSignsDiffer) {
+  // A negative extent runs from the origin pixel (included) toward smaller coordinates, so the
+  // mirror of a 4-pixel row onto pixels 0..3 starts at x = 3.
   Canvas src(Format::Rgb32, 4, 1), dst(Format::Rgb32, 4, 1);
   const COLORREF abcd[] = {kRed, kGreen, kBlue, kYellow};
   for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, abcd[x]);
   const std::vector<COLORREF> reversed{kYellow, kBlue, kGreen, kRed}, straight{kRed, kGreen, kBlue, kYellow};
-  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  StretchBlt(dst.dc, 3, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
   EXPECT_EQ(Row(dst.dc, 0, 4), reversed);
-  StretchBlt(dst.dc, 0, 0, 4, 1, src.dc, 4, 0, -4, 1, SRCCOPY);
+  StretchBlt(dst.dc, 0, 0, 4, 1, src.dc, 3, 0, -4, 1, SRCCOPY);
   EXPECT_EQ(Row(dst.dc, 0, 4), reversed);
-  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 4, 0, -4, 1, SRCCOPY);
+  StretchBlt(dst.dc, 3, 0, -4, 1, src.dc, 3, 0, -4, 1, SRCCOPY);
   EXPECT_EQ(Row(dst.dc, 0, 4), straight);
+  // Starting at x = 4 the copy ends at pixel 4: pixel 0 keeps its colour.
+  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_EQ(Row(dst.dc, 0, 4), (std::vector<COLORREF>{kRed, kYellow, kBlue, kGreen}));
+  // Both directions at once: a half turn.
+  Canvas square(Format::Index8, 2, 2), turned(Format::Index8, 2, 2);
+  SetPixel(square.dc, 0, 0, RGB(255, 255, 255));
+  StretchBlt(turned.dc, 1, 1, -2, -2, square.dc, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(turned.Picture(), Rows({"..", ".#"}));
+}
+
+TEST(Blit, BitBltWithNegativeExtentsCopiesTheBlockEndingAtTheOrigin) {
+  Canvas src(Format::Rgb32, 4, 1), dst(Format::Rgb32, 4, 1);
+  const COLORREF abcd[] = {kRed, kGreen, kBlue, kYellow};
+  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, abcd[x]);
+  BitBlt(dst.dc, 2, 0, -2, 1, src.dc, 3, 0, SRCCOPY);  // pixels 1..2 from 2..3, not mirrored
+  EXPECT_EQ(Row(dst.dc, 0, 4), (std::vector<COLORREF>{RGB(0, 0, 0), kBlue, kYellow, RGB(0, 0, 0)}));
 }
 
 TEST(Blit, StretchBltScalesByNearestPixel) {
@@ -102,7 +120,7 @@ TEST(Blit, StretchBltScalesByNearestPixel) {
 TEST(Blit, MirrorWithinOneSurfaceReadsTheOriginalPixels) {
   Canvas c(Format::Rgb32, 6, 1);
   for (int x = 0; x < 3; ++x) SetPixel(c.dc, x, 0, RGB(BYTE(10 * x + 10), 0, 0));
-  StretchBlt(c.dc, 6, 0, -3, 1, c.dc, 0, 0, 3, 1, SRCCOPY);  // left half mirrored into the right half
+  StretchBlt(c.dc, 5, 0, -3, 1, c.dc, 0, 0, 3, 1, SRCCOPY);  // left half mirrored into the right half
   EXPECT_EQ(Row(c.dc, 0, 6), (std::vector<COLORREF>{RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(30, 0, 0),
                                                     RGB(20, 0, 0), RGB(10, 0, 0)}));
   // Overlapping shift right by one.

@@ -121,6 +121,17 @@ TEST(Handles, CoordinatesFarOutsideTheSurfaceAreHarmless) {
   }
 }
 
+TEST(Handles, CurrentPositionMovesOnAMemoryDcWithoutABitmap) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  POINT p{-1, -1};
+  EXPECT_TRUE(MoveToEx(dc, 3, 4, nullptr));
+  EXPECT_TRUE(LineTo(dc, 7, 9));
+  EXPECT_TRUE(GetCurrentPositionEx(dc, &p));
+  EXPECT_EQ(p.x, 7);
+  EXPECT_EQ(p.y, 9);
+  DeleteDC(dc);
+}
+
 TEST(Handles, SaveAndRestoreTheDrawingState) {
   Canvas c(Format::Rgb32, 4, 4);
   const int level = SaveDC(c.dc);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gfx_fixture.h"
+#include "raster/raster.h"
 
 using namespace gfxtest;
 
@@ -153,5 +154,37 @@ TEST(Lines, EveryMixModeFollowsItsTruthTable) {
     const BYTE e = static_cast<BYTE>(expected);
     EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(e, e, e)) << "rop " << rop;
     EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(0, 0, 0)) << "the end point stays";
+  }
+}
+
+TEST(Lines, StrokesOfManySegmentsKeepOnlyAsManySpansAsTheVisibleAreaNeeds) {
+  // A zigzag of 200000 segments across an 8-row strip: the spans gathered must not grow with
+  // the number of segments times the strip's width (a million points would exhaust memory).
+  using layer::gfx::Pt;
+  std::vector<Pt> zigzag;
+  for (int i = 0; i < 200000; ++i) zigzag.push_back({i % 2 ? -1000000 : 1000000, i % 8});
+  const layer::gfx::Box strip{0, 0, 64, 8};
+  auto stroke = [&strip](std::span<const Pt> points, int width) {
+    std::vector<layer::gfx::Span> spans;
+    if (width == 1) {
+      layer::gfx::CosmeticPolylineSpans(points, false, strip, spans);
+    } else {
+      layer::gfx::WidePolylineSpans(points, width, false, strip, spans);
+    }
+    return spans;
+  };
+  for (int width : {1, 3}) {
+    auto spans = stroke(zigzag, width);
+    EXPECT_LE(spans.size(), std::size_t{1} << 17) << "width " << width;
+    // The zigzag repeats every 8 segments: its pixels are those of the first 9 points.
+    auto period = stroke(std::span<const Pt>(zigzag).first(9), width);
+    layer::gfx::NormaliseSpans(spans);
+    layer::gfx::NormaliseSpans(period);
+    ASSERT_EQ(spans.size(), period.size()) << "width " << width;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(spans[i].y, period[i].y);
+      EXPECT_EQ(spans[i].x0, period[i].x0);
+      EXPECT_EQ(spans[i].x1, period[i].x1);
+    }
   }
 }

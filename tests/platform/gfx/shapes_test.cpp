@@ -145,7 +145,9 @@ TEST_P(Shapes, PatBltOperations) {
   EXPECT_EQ(c.Picture(), Rows({"######", "#...##", ".###..", "......"}));
   HBRUSH white = WhiteBrush();
   HGDIOBJ old = SelectObject(c.dc, white);
-  PatBlt(c.dc, 6, 4, -6, -2, PATINVERT);  // negative extents: the rectangle to the left and up
+  PatBlt(c.dc, 5, 3, -6, -2, PATINVERT);  // negative extents: from the origin pixel left and up
+  EXPECT_EQ(c.Picture(), Rows({"######", "#...##", "#...##", "######"}));
+  PatBlt(c.dc, 6, 4, -1, -1, PATINVERT);  // only pixel (6, 4), outside the surface
   EXPECT_EQ(c.Picture(), Rows({"######", "#...##", "#...##", "######"}));
   PatBlt(c.dc, 0, 0, 6, 4, PATCOPY);
   EXPECT_EQ(c.CountWhite(), 24);
@@ -183,6 +185,33 @@ TEST_P(Shapes, PolyBezierRunsFromFirstToLastPoint) {
   for (int y = 0; y < 4; ++y) EXPECT_EQ(GetPixel(c.dc, 14, y), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(c.dc, 14, 10), RGB(0, 0, 0));
   EXPECT_FALSE(PolyBezier(c.dc, curve, 5));  // not 3n + 1 points
+}
+
+TEST(Bezier, ManyCurvesStrokeOnceLikeThePolylineThroughTheirEnds) {
+  // 30000 straight curves running round one rectangle: more points than one batch of the
+  // flattening, and under XOR still every pixel changed once.
+  const POINT corners[] = {{2, 2}, {29, 2}, {29, 5}, {2, 5}};
+  std::vector<POINT> curves{corners[0]}, ends{corners[0]};
+  for (int i = 0; i < 30000; ++i) {
+    const POINT a = corners[i % 4], b = corners[(i + 1) % 4];
+    const LONG dx = (b.x - a.x) / 3, dy = (b.y - a.y) / 3;
+    curves.insert(curves.end(), {{a.x + dx, a.y + dy}, {a.x + 2 * dx, a.y + 2 * dy}, b});
+    ends.push_back(b);
+  }
+  for (int width : {0, 3}) {
+    Canvas bezier(Format::Index8, 32, 8), lines(Format::Index8, 32, 8);
+    {
+      Tools t(bezier.dc, WhitePen(width), nullptr);
+      SetROP2(bezier.dc, R2_XORPEN);
+      EXPECT_TRUE(PolyBezier(bezier.dc, curves.data(), static_cast<DWORD>(curves.size())));
+    }
+    {
+      Tools t(lines.dc, WhitePen(width), nullptr);
+      Polyline(lines.dc, ends.data(), static_cast<int>(ends.size()));
+    }
+    EXPECT_GT(lines.CountWhite(), 0);
+    EXPECT_EQ(bezier.Picture(), lines.Picture()) << "width " << width;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Shapes, ::testing::ValuesIn(AllFormats()), FormatName);

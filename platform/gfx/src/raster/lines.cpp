@@ -15,9 +15,19 @@ void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& c
                            std::vector<Span>& out) {
   const std::size_t n = points.size();
   const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
+  std::size_t limit = std::max(kCompactSpans, 2 * out.size());
   for (std::size_t i = 0; i < segments; ++i) {
     const Pt a = points[i], b = points[(i + 1) % n];
-    WalkLine(a.x, a.y, b.x, b.y, clip, [&](int x, int y) { out.push_back({y, x, x + 1}); });
+    WalkLine(a.x, a.y, b.x, b.y, clip, [&](int x, int y) {
+      // Neighbours on one row (a flat line's run) extend the last span.
+      if (!out.empty() && out.back().y == y && (out.back().x1 == x || out.back().x0 == x + 1)) {
+        out.back().x0 = std::min(out.back().x0, x);
+        out.back().x1 = std::max(out.back().x1, x + 1);
+      } else {
+        out.push_back({y, x, x + 1});
+      }
+    });
+    CompactSpans(out, limit);
   }
 }
 
@@ -74,7 +84,9 @@ void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const
   const double o = width % 2 == 0 ? 0.5 : 0.0;
   constexpr double kEps = 1e-9;
   const std::size_t segments = n == 1 ? 1 : (closed ? n : n - 1);
+  std::size_t limit = std::max(kCompactSpans, 2 * out.size());
   for (std::size_t i = 0; i < segments; ++i) {
+    CompactSpans(out, limit);
     const Pt a = points[i], b = points[n == 1 ? 0 : (i + 1) % n];
     const int top = std::max<int>(clip.top, static_cast<int>(std::floor(std::min(a.y, b.y) - r - o)));
     const int bottom =

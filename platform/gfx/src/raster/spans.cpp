@@ -38,6 +38,12 @@ void NormaliseSpans(std::vector<Span>& spans) {
   spans.resize(out);
 }
 
+void CompactSpans(std::vector<Span>& spans, std::size_t& limit) {
+  if (spans.size() < limit) return;
+  NormaliseSpans(spans);
+  limit = std::max(limit, 2 * spans.size());
+}
+
 namespace {
 
 template <typename T>

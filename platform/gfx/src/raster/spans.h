@@ -38,6 +38,12 @@ Mix MakeMix(int rop2, std::uint32_t pen, std::uint32_t valueMask);
 // Sorts spans by row and start and merges overlapping or touching ones; drops empty ones.
 void NormaliseSpans(std::vector<Span>& spans);
 
+// Merges `spans` in place once it holds `limit` or more, and raises `limit` to twice what is
+// left, so that a primitive made of many parts holds about as many spans as its visible pixels
+// need rather than one per part and pixel.
+inline constexpr std::size_t kCompactSpans = std::size_t{1} << 16;
+void CompactSpans(std::vector<Span>& spans, std::size_t& limit);
+
 // Writes spans that already lie inside the surface; widens the surface's dirty box.
 void FillSpans(Surface& surface, std::span<const Span> spans, Mix mix);
 
