@@ -22,11 +22,45 @@ Mix MakeMix(int rop2, std::uint32_t pen, std::uint32_t valueMask) {
   return m;
 }
 
+namespace {
+
+// Orders spans by row, then by start. Primitives give many spans over few rows (a wide curve
+// covers each row once per segment it crosses), so a counting pass by row and a short sort of
+// each row beats one comparison sort of the whole list.
+void SortSpans(std::vector<Span>& spans) {
+  const auto byStart = [](const Span& a, const Span& b) { return a.x0 < b.x0; };
+  const auto [lowest, highest] =
+      std::minmax_element(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
+  const std::int64_t top = lowest->y;
+  const std::size_t rows = static_cast<std::size_t>(std::int64_t{highest->y} - top + 1);
+  if (rows > 2 * spans.size() + 64) {
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    return;
+  }
+  std::vector<std::size_t> next(rows + 1, 0);
+  for (const Span& s : spans) ++next[static_cast<std::size_t>(s.y - top) + 1];
+  for (std::size_t r = 1; r <= rows; ++r) next[r] += next[r - 1];
+  std::vector<Span> sorted(spans.size());
+  for (const Span& s : spans) sorted[next[static_cast<std::size_t>(s.y - top)]++] = s;
+  // next[r] now ends row r, which is where row r + 1 begins.
+  std::size_t begin = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t end = next[r];
+    if (end - begin > 1)
+      std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(begin), sorted.begin() + static_cast<std::ptrdiff_t>(end),
+                byStart);
+    begin = end;
+  }
+  spans.swap(sorted);
+}
+
+}  // namespace
+
 void NormaliseSpans(std::vector<Span>& spans) {
   std::erase_if(spans, [](const Span& s) { return s.x1 <= s.x0; });
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-  });
+  if (spans.size() < 2) return;
+  SortSpans(spans);
   std::size_t out = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     if (out > 0 && spans[out - 1].y == spans[i].y && spans[i].x0 <= spans[out - 1].x1) {
