@@ -3,6 +3,8 @@
 #include "dc.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -434,7 +436,7 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
   if (style < PS_SOLID || style > PS_INSIDEFRAME) return nullptr;
   // Dashed styles are drawn solid; width is taken as its magnitude.
   if (style != PS_NULL) style = PS_SOLID;
-  width = std::clamp(width < 0 ? -width : width, 0, 1 << 16);
+  width = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{width}), 1 << 16));
   return static_cast<HPEN>(AddObject(std::make_shared<PenObject>(style, width, colour)));
 }
 

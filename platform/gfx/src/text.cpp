@@ -214,21 +214,33 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
   return TRUE;
 }
 
+namespace {
+
+// A rectangle with its coordinates brought into the range the layer draws in, so that the
+// arithmetic on its sides cannot overflow; nothing inside that range changes.
+RECT WithinCoordinates(const RECT& r) {
+  return {ClampCoord(r.left), ClampCoord(r.top), ClampCoord(r.right), ClampCoord(r.bottom)};
+}
+
+}  // namespace
+
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   auto d = FindDc(dc);
   if (!d || !rect || !text || length == 0) return 0;
   DcLock lock({d.get()});
   const LOGFONTA& font = d->state.font->font;
   const int lineHeight = MeasureFont(font).height;
+  RECT box = WithinCoordinates(*rect);
   if (length < 0 && text[0] == '\0') {
     // An empty string draws nothing and measures as an empty line.
     if (format & DT_CALCRECT) {
-      rect->right = rect->left;
-      rect->bottom = (format & DT_SINGLELINE) ? rect->top + lineHeight : rect->top;
+      box.right = box.left;
+      box.bottom = (format & DT_SINGLELINE) ? box.top + lineHeight : box.top;
+      *rect = box;
     }
     return lineHeight;
   }
-  const auto lines = SplitLines(TextOf(text, length), format, rect->right - rect->left, font);
+  const auto lines = SplitLines(TextOf(text, length), format, box.right - box.left, font);
   std::vector<int> widths;
   int widest = 0;
   for (const auto& line : lines) {
@@ -237,28 +249,29 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   }
   const int height = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
-    if (!(format & DT_WORDBREAK) || widest > rect->right - rect->left) rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
+    if (!(format & DT_WORDBREAK) || widest > box.right - box.left) box.right = box.left + widest;
+    box.bottom = box.top + height;
+    *rect = box;
     return height;
   }
-  int top = rect->top;
+  int top = box.top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - height) / 2;
-    if (format & DT_BOTTOM) top = rect->bottom - height;
+    if (format & DT_VCENTER) top = box.top + (box.bottom - box.top - height) / 2;
+    if (format & DT_BOTTOM) top = box.bottom - height;
   }
   Surface* t = d->Target();
   if (t) {
-    const Pt a = d->Device(rect->left, rect->top), b = d->Device(rect->right, rect->bottom);
+    const Pt a = d->Device(box.left, box.top), b = d->Device(box.right, box.bottom);
     const Box limit = (format & DT_NOCLIP) ? t->Bounds() : Intersect(t->Bounds(), Box{a.x, a.y, b.x, b.y});
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      int x = rect->left;
-      if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - widths[i]) / 2;
-      if (format & DT_RIGHT) x = rect->right - widths[i];
+      int x = box.left;
+      if (format & DT_CENTER) x = box.left + (box.right - box.left - widths[i]) / 2;
+      if (format & DT_RIGHT) x = box.right - widths[i];
       const Pt p = d->Device(x, top + lineHeight * static_cast<int>(i));
       DrawLine(*d, *t, p.x, p.y, lines[i], limit);
     }
   }
-  return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE) ? top - rect->top + height : height;
+  return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE) ? top - box.top + height : height;
 }
 
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
@@ -266,7 +279,7 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
   if (!d || !rect) return FALSE;
   DcLock lock({d.get()});
   Surface* t = d->Target();
-  RECT r = *rect;
+  RECT r = WithinCoordinates(*rect);
   struct Pass {
     UINT raised, sunken;
     int raisedTl, raisedBr, sunkenTl, sunkenBr;

@@ -114,6 +114,14 @@ TEST(Handles, CoordinatesFarOutsideTheSurfaceAreHarmless) {
     SetViewportOrgEx(c.dc, INT_MAX, INT_MIN, nullptr);
     LineTo(c.dc, INT_MAX, 0);
     ExcludeClipRect(c.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    HPEN widest = CreatePen(PS_SOLID, INT_MIN, RGB(255, 255, 255));
+    ASSERT_NE(widest, nullptr);
+    HGDIOBJ old = SelectObject(c.dc, widest);
+    LineTo(c.dc, 3, 3);
+    SelectObject(c.dc, old);
+    DeleteObject(widest);
+    RECT everything{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    EXPECT_TRUE(DrawEdge(c.dc, &everything, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST));
     HRGN far = CreateEllipticRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     EXPECT_NE(far, nullptr);
     EXPECT_EQ(OffsetRgn(far, INT_MAX, 0), ERROR);
