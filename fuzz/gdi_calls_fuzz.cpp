@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "layer/display.h"
@@ -90,7 +91,7 @@ class Session {
 
   void Step(Input& in) {
     HDC dc = Dc(in);
-    switch (in.Pick(32)) {
+    switch (in.Pick(33)) {
       case 0: SelectObject(dc, Object(in)); break;
       case 1: {  // deleted handles stay in their slot, to be used again
         HGDIOBJ& o = objects_[static_cast<std::size_t>(in.Pick(8))];
@@ -211,6 +212,7 @@ class Session {
         SetBkMode(dc, in.Pick(4));
         SetPolyFillMode(dc, in.Pick(4));
         break;
+      case 31: Text(in, dc); break;
       default: Keep(CreateBitmap(in.Size(), in.Size(), static_cast<UINT>(in.Pick(3)), static_cast<UINT>(in.Pick(40)), nullptr)); break;
     }
   }
@@ -267,6 +269,33 @@ class Session {
     } else {
       SetDIBitsToDevice(dc, in.Coord(), in.Coord(), in.Word(), in.Word(), in.Coord(), in.Coord(), in.Word(),
                         in.Word(), bits.data(), info, usage);
+    }
+  }
+
+  // Text of up to 40 characters (any bytes), passed with its length or as a terminated string.
+  void Text(Input& in, HDC dc) {
+    std::string text(static_cast<std::size_t>(in.Pick(41)), ' ');
+    for (char& c : text) c = static_cast<char>(in.Byte());
+    const int length = in.Pick(4) == 0 ? -1 : in.Pick(static_cast<int>(text.size()) + 1);
+    if (in.Pick(4) == 0) {
+      LOGFONTA font{};
+      font.lfHeight = in.Pick(4) == 0 ? in.Coord() : in.Pick(60) - 20;
+      font.lfWeight = in.Pick(1000);
+      font.lfItalic = static_cast<BYTE>(in.Pick(2));
+      Keep(CreateFontIndirectA(&font));
+    }
+    switch (in.Pick(3)) {
+      case 0: TextOutA(dc, in.Coord(), in.Coord(), text.c_str(), length < 0 ? 0 : length); break;
+      case 1: {
+        RECT r{in.Coord(), in.Coord(), in.Coord(), in.Coord()};
+        DrawTextA(dc, text.c_str(), length, &r, in.Word());
+        break;
+      }
+      default: {
+        SIZE size;
+        GetTextExtentPoint32A(dc, text.c_str(), length, &size);
+        break;
+      }
     }
   }
 

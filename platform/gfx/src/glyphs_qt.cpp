@@ -62,7 +62,7 @@ QFont MakeFont(const LOGFONTA& f) {
   font.setStrikeOut(f.lfStrikeOut != 0);
   const int h = f.lfHeight == 0 ? 13 : f.lfHeight;
   if (h < 0) {
-    font.setPixelSize(std::clamp(-h, 1, 1000));  // character height
+    font.setPixelSize(h < -1000 ? 1000 : -h);  // character height
   } else {
     // Cell height: the largest size whose ascent + descent fits.
     int px = std::clamp(h, 1, 1000);

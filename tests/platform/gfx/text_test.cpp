@@ -185,6 +185,20 @@ TEST_F(Text, VeryLongTextDrawsWithinTheSurface) {
   }
 }
 
+TEST_F(Text, FontHeightsAtTheEndsOfTheRangeMeasureAsTheLargestAndSmallestSizes) {
+  for (const int height : {INT_MIN, -1000000, 1000000, INT_MAX}) {
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    ASSERT_NE(font, nullptr);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SIZE s{};
+    EXPECT_TRUE(GetTextExtentPoint32A(c.dc, "W", 1, &s)) << height;
+    EXPECT_GT(s.cy, 100) << height;
+    EXPECT_LE(s.cy, 2000) << height;
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+  }
+}
+
 // The overlay boxes of the palette saver: framed, filled and lettered in static colours on the
 // palette display, so that animating the palette does not change them, and erased to entry 0.
 TEST(Overlay, BoxOnThePaletteDisplayKeepsItsColoursWhileThePaletteAnimates) {
