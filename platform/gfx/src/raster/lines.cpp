@@ -60,19 +60,28 @@ Range DiscRow(double cx, double cy, double r, double y) {
   return {cx - h, cx + h};
 }
 
-// The points of row y within distance r of the segment a-b (a capsule, so one interval).
-Range CapsuleRow(Pt a, Pt b, double r, double y) {
-  Range out = Join(DiscRow(a.x, a.y, r, y), DiscRow(b.x, b.y, r, y));
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double len2 = dx * dx + dy * dy;
-  if (len2 == 0) return out;
-  const double len = std::sqrt(len2);
-  const double v = y - a.y;
-  // Along the segment: 0 <= (x - ax) dx + v dy <= len^2; across: |-(x - ax) dy + v dx| <= r len.
-  const Range along = Solve(dx, -v * dy, len2 - v * dy, a.x);
-  const Range across = Solve(-dy, -r * len - v * dx, r * len - v * dx, a.x);
-  return Join(out, Meet(along, across));
-}
+// The points within distance r of the segment a-b (a capsule, so one interval a row), with
+// what every row needs worked out once.
+class Capsule {
+ public:
+  Capsule(Pt a, Pt b, double r)
+      : a_(a), b_(b), r_(r), dx_(double(b.x) - a.x), dy_(double(b.y) - a.y), len2_(dx_ * dx_ + dy_ * dy_),
+        len_(std::sqrt(len2_)) {}
+
+  Range Row(double y) const {
+    Range out = Join(DiscRow(a_.x, a_.y, r_, y), DiscRow(b_.x, b_.y, r_, y));
+    if (len2_ == 0) return out;
+    const double v = y - a_.y;
+    // Along the segment: 0 <= (x - ax) dx + v dy <= len^2; across: |-(x - ax) dy + v dx| <= r len.
+    const Range along = Solve(dx_, -v * dy_, len2_ - v * dy_, a_.x);
+    const Range across = Solve(-dy_, -r_ * len_ - v * dx_, r_ * len_ - v * dx_, a_.x);
+    return Join(out, Meet(along, across));
+  }
+
+ private:
+  Pt a_, b_;
+  double r_, dx_, dy_, len2_, len_;
+};
 
 }  // namespace
 
@@ -91,8 +100,9 @@ void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const
     const int top = std::max<int>(clip.top, static_cast<int>(std::floor(std::min(a.y, b.y) - r - o)));
     const int bottom =
         std::min<int>(clip.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + r - o)) + 1);
+    const Capsule capsule(a, b, r);
     for (int y = top; y < bottom; ++y) {
-      const Range row = CapsuleRow(a, b, r, y + o);
+      const Range row = capsule.Row(y + o);
       if (row.Empty()) continue;
       const double left = std::max(std::ceil(row.lo - o - kEps), double(clip.left));
       const double right = std::min(std::floor(row.hi - o + kEps) + 1, double(clip.right));
