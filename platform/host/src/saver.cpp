@@ -15,6 +15,7 @@
 #include "app.h"
 #include "automation_glue.h"
 #include "classes.h"
+#include "foreign_parent.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
@@ -122,17 +123,25 @@ void RegisterSaverClass(WNDPROC proc) {
   AddSystemClass(std::move(cls));
 }
 
-// Puts a window's widget inside a foreign X11 window, filling it. Headless there is no such
-// window and the saver keeps its own.
-QSize EmbedInto(HWND hwnd, std::uint64_t foreignId) {
-  if (Headless() || QGuiApplication::platformName() != "xcb") return {};
+// Puts a window's widget inside a foreign X11 window, filling it and following its size; the
+// saver ends when that window goes. Headless there is no such window and the saver keeps its own.
+std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
+  if (Headless() || QGuiApplication::platformName() != "xcb") return nullptr;
   auto window = Find(hwnd);
-  if (!window || !window->frame) return {};
+  if (!window || !window->frame) return nullptr;
+  auto parent = ForeignParent::Watch(foreignId);
+  if (!parent) return nullptr;
   QWindow* foreign = QWindow::fromWinId(static_cast<WId>(foreignId));
-  if (foreign == nullptr) return {};
+  if (foreign == nullptr) return nullptr;
   window->frame->winId();
   window->frame->windowHandle()->setParent(foreign);
-  return foreign->geometry().size();
+  const auto fill = [hwnd](QSize size) {
+    if (!size.isEmpty()) MoveWindow(hwnd, 0, 0, size.width(), size.height(), TRUE);
+  };
+  fill(parent->Size());
+  parent->OnResize(fill);
+  parent->OnGone([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
+  return parent;
 }
 
 int MessageLoop() {
@@ -174,10 +183,8 @@ int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
   if (preview) size = QSize(152, 112);  // the preview area's size when there is none to fill
   HWND hwnd = MakeSaverWindow(preview, size);
   if (hwnd == nullptr) return 1;
-  if (args.window && (preview || args.mode == SaverMode::Embedded)) {
-    const QSize inner = EmbedInto(hwnd, *args.window);
-    if (inner.isValid() && !inner.isEmpty()) MoveWindow(hwnd, 0, 0, inner.width(), inner.height(), TRUE);
-  }
+  std::unique_ptr<ForeignParent> parent;
+  if (args.window && (preview || args.mode == SaverMode::Embedded)) parent = EmbedInto(hwnd, *args.window);
   if (preview) {
     // In the preview only the outside ends the saver: the end request closes the window.
     SetEndRequest([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
