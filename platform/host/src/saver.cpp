@@ -33,6 +33,7 @@ constexpr int kMouseSlack = 2;
 
 struct SaverState {
   bool preview = false;
+  bool ownerEnds = false;  // in another program's window: that program ends the saver, not input
   bool havePoint = false;
   POINT point{};
   bool closing = false;
@@ -55,7 +56,7 @@ INT_PTR DefaultConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
 }
 
 void CloseSaver(HWND hwnd) {
-  if (gSaver.closing) return;
+  if (gSaver.closing || gSaver.ownerEnds) return;
   gSaver.closing = true;
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
 }
@@ -185,8 +186,10 @@ int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
   if (hwnd == nullptr) return 1;
   std::unique_ptr<ForeignParent> parent;
   if (args.window && (preview || args.mode == SaverMode::Embedded)) parent = EmbedInto(hwnd, *args.window);
-  if (preview) {
-    // In the preview only the outside ends the saver: the end request closes the window.
+  gSaver.ownerEnds = args.mode == SaverMode::Embedded;
+  if (preview || gSaver.ownerEnds) {
+    // In the preview, and in a daemon's window, only the outside ends the saver: the end request
+    // closes the window.
     SetEndRequest([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
   }
   if (single) ListenForSecondStarts(&server, hwnd);

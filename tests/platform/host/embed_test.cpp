@@ -93,6 +93,7 @@ class SaverEmbed : public HostTest {
 class SaverEmbedWays : public SaverEmbed, public ::testing::WithParamInterface<EmbedCase> {};
 
 TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
+  parent_.TakeFocus();
   QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "1500"}});
 
   const auto child = WaitForChild(kWidth, kHeight);
@@ -107,6 +108,7 @@ TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
     return LoggedColours(ReadLines(File("fixture.log"))).count(pixels[0]) == 1;
   });
   EXPECT_TRUE(drawn) << "first pixel " << std::hex << (pixels.empty() ? 0u : pixels[0]);
+  EXPECT_TRUE(parent_.HasFocus()) << "the saver took the keyboard from the window's owner";
 
   const ChildRun run = Finish(process, "fixture.log");
   ASSERT_TRUE(run.finished);
@@ -129,6 +131,23 @@ TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
   ASSERT_TRUE(run.finished) << "the saver outlived its window";
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
+}
+
+// Whoever owns the window decides when the saver ends: a settings dialog closes its preview, a
+// daemon ends its saver itself. The mouse crossing the window or the focus leaving it does not.
+TEST_P(SaverEmbedWays, InputAndLostFocusDoNotEndIt) {
+  QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
+  ASSERT_TRUE(WaitForChild(kWidth, kHeight).has_value());
+  ASSERT_TRUE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
+  for (const int x : {20, 60, 120, 200}) parent_.MovePointer(x, x / 2);
+  parent_.TakeFocus();
+  // A saver that takes input as its end closes within a few frames.
+  EXPECT_FALSE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_DESTROY") >= 0; }, 800));
+  EXPECT_EQ(process->state(), QProcess::Running);
+
+  parent_.Destroy();
+  const ChildRun run = Finish(process, "fixture.log", 10000);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, SaverEmbedWays, ::testing::ValuesIn(kCases),

@@ -92,6 +92,26 @@ std::vector<std::uint32_t> ForeignParent::Pixels() const {
   return result;
 }
 
+void ForeignParent::MovePointer(int x, int y) {
+  if (display_ == nullptr || window_ == 0) return;
+  XWarpPointer(D(display_), 0, window_, 0, 0, 0, 0, x, y);
+  XSync(D(display_), False);
+}
+
+void ForeignParent::TakeFocus() {
+  if (display_ == nullptr || window_ == 0) return;
+  XSetInputFocus(D(display_), window_, RevertToParent, CurrentTime);
+  XSync(D(display_), False);
+}
+
+bool ForeignParent::HasFocus() const {
+  if (display_ == nullptr || window_ == 0) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(D(display_), &focus, &revert);
+  return focus == window_;
+}
+
 void ForeignParent::Resize(int width, int height) {
   if (display_ == nullptr || window_ == 0) return;
   XResizeWindow(D(display_), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -33,6 +33,12 @@ class ForeignParent {
   // What the screen shows in the window, 0xRRGGBB a pixel, row by row; empty on failure.
   std::vector<std::uint32_t> Pixels() const;
 
+  // Moves the pointer to (x, y) of the window, as a user's mouse does.
+  void MovePointer(int x, int y);
+  // Gives the window the keyboard focus, as its owner does when the user turns to it.
+  void TakeFocus();
+  // Whether the window has the keyboard focus.
+  bool HasFocus() const;
   void Resize(int width, int height);
   void Destroy();
 
