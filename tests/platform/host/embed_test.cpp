@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "host_test.h"
-#include "x_parent.h"
+#include "x_parent_window.h"
 #include "xvfb.h"
 
 namespace {
@@ -87,7 +87,7 @@ class SaverEmbed : public HostTest {
   }
 
   Xvfb xvfb_;
-  ForeignParent parent_;
+  XParentWindow parent_;
 };
 
 class SaverEmbedWays : public SaverEmbed, public ::testing::WithParamInterface<EmbedCase> {};

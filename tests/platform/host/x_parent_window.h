@@ -1,21 +1,21 @@
 #pragma once
 // A plain window of another X11 client for a saver to draw in, made and inspected through Xlib
-// on the display DISPLAY names. Xlib stays inside x_parent.cpp: its macros clash with the tests'.
+// on the display DISPLAY names. Xlib stays inside x_parent_window.cpp: its macros clash with the tests'.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-struct XRectangleOf {
+struct WindowBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class ForeignParent {
+class XParentWindow {
  public:
-  ForeignParent() = default;
-  ForeignParent(const ForeignParent&) = delete;
-  ForeignParent& operator=(const ForeignParent&) = delete;
-  ~ForeignParent();
+  XParentWindow() = default;
+  XParentWindow(const XParentWindow&) = delete;
+  XParentWindow& operator=(const XParentWindow&) = delete;
+  ~XParentWindow();
 
   // Opens the display, makes a mapped top-level window of this size filled with `rgb`, and waits
   // until the server shows it. False when any of it fails.
@@ -27,7 +27,7 @@ class ForeignParent {
   // Its child windows, bottom first (empty when it is gone).
   std::vector<unsigned long> Children() const;
   // A window's rectangle in its parent.
-  std::optional<XRectangleOf> Geometry(unsigned long window) const;
+  std::optional<WindowBox> Geometry(unsigned long window) const;
   // Whether a window is mapped and all its ancestors are.
   bool Viewable(unsigned long window) const;
   // What the screen shows in the window, 0xRRGGBB a pixel, row by row; empty on failure.

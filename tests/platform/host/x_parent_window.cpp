@@ -1,4 +1,4 @@
-#include "x_parent.h"
+#include "x_parent_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,13 +16,13 @@ Display* D(void* display) { return static_cast<Display*>(display); }
 
 }  // namespace
 
-ForeignParent::~ForeignParent() {
+XParentWindow::~XParentWindow() {
   if (display_ == nullptr) return;
   Destroy();
   XCloseDisplay(D(display_));
 }
 
-bool ForeignParent::Create(int width, int height, std::uint32_t rgb) {
+bool XParentWindow::Create(int width, int height, std::uint32_t rgb) {
   XSetErrorHandler(IgnoreErrors);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
@@ -47,12 +47,12 @@ bool ForeignParent::Create(int width, int height, std::uint32_t rgb) {
   return false;
 }
 
-bool ForeignParent::Exists() const {
+bool XParentWindow::Exists() const {
   XWindowAttributes attributes{};
   return display_ != nullptr && window_ != 0 && XGetWindowAttributes(D(display_), window_, &attributes) != 0;
 }
 
-std::vector<unsigned long> ForeignParent::Children() const {
+std::vector<unsigned long> XParentWindow::Children() const {
   std::vector<unsigned long> result;
   if (display_ == nullptr || window_ == 0) return result;
   Window root = 0, parent = 0;
@@ -64,18 +64,18 @@ std::vector<unsigned long> ForeignParent::Children() const {
   return result;
 }
 
-std::optional<XRectangleOf> ForeignParent::Geometry(unsigned long window) const {
+std::optional<WindowBox> XParentWindow::Geometry(unsigned long window) const {
   XWindowAttributes a{};
   if (display_ == nullptr || XGetWindowAttributes(D(display_), window, &a) == 0) return std::nullopt;
-  return XRectangleOf{a.x, a.y, a.width, a.height};
+  return WindowBox{a.x, a.y, a.width, a.height};
 }
 
-bool ForeignParent::Viewable(unsigned long window) const {
+bool XParentWindow::Viewable(unsigned long window) const {
   XWindowAttributes a{};
   return display_ != nullptr && XGetWindowAttributes(D(display_), window, &a) != 0 && a.map_state == IsViewable;
 }
 
-std::vector<std::uint32_t> ForeignParent::Pixels() const {
+std::vector<std::uint32_t> XParentWindow::Pixels() const {
   std::vector<std::uint32_t> result;
   const auto size = Geometry(window_);
   if (!size) return result;
@@ -92,19 +92,19 @@ std::vector<std::uint32_t> ForeignParent::Pixels() const {
   return result;
 }
 
-void ForeignParent::MovePointer(int x, int y) {
+void XParentWindow::MovePointer(int x, int y) {
   if (display_ == nullptr || window_ == 0) return;
   XWarpPointer(D(display_), 0, window_, 0, 0, 0, 0, x, y);
   XSync(D(display_), False);
 }
 
-void ForeignParent::TakeFocus() {
+void XParentWindow::TakeFocus() {
   if (display_ == nullptr || window_ == 0) return;
   XSetInputFocus(D(display_), window_, RevertToParent, CurrentTime);
   XSync(D(display_), False);
 }
 
-bool ForeignParent::HasFocus() const {
+bool XParentWindow::HasFocus() const {
   if (display_ == nullptr || window_ == 0) return false;
   Window focus = 0;
   int revert = 0;
@@ -112,13 +112,13 @@ bool ForeignParent::HasFocus() const {
   return focus == window_;
 }
 
-void ForeignParent::Resize(int width, int height) {
+void XParentWindow::Resize(int width, int height) {
   if (display_ == nullptr || window_ == 0) return;
   XResizeWindow(D(display_), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(D(display_));
 }
 
-void ForeignParent::Destroy() {
+void XParentWindow::Destroy() {
   if (display_ == nullptr || window_ == 0) return;
   XDestroyWindow(D(display_), window_);
   XSync(D(display_), False);
