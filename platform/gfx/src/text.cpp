@@ -216,8 +216,8 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 
 namespace {
 
-// A rectangle with its coordinates brought into the range the layer draws in, so that the
-// arithmetic on its sides cannot overflow; nothing inside that range changes.
+// A rectangle with its coordinates brought into the range the layer draws in, so that sums and
+// differences of its sides stay within an int; nothing inside that range changes.
 RECT WithinCoordinates(const RECT& r) {
   return {ClampCoord(r.left), ClampCoord(r.top), ClampCoord(r.right), ClampCoord(r.bottom)};
 }
@@ -247,10 +247,11 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     widths.push_back(TextAdvance(font, line));
     widest = std::max(widest, widths.back());
   }
-  const int height = lineHeight * static_cast<int>(lines.size());
+  // Text of millions of lines or characters reaches past any surface; the sums stay in range.
+  const int height = ClampCoord(std::int64_t{lineHeight} * static_cast<std::int64_t>(lines.size()));
   if (format & DT_CALCRECT) {
-    if (!(format & DT_WORDBREAK) || widest > box.right - box.left) box.right = box.left + widest;
-    box.bottom = box.top + height;
+    if (!(format & DT_WORDBREAK) || widest > box.right - box.left) box.right = ClampCoord(std::int64_t{box.left} + widest);
+    box.bottom = ClampCoord(std::int64_t{box.top} + height);
     *rect = box;
     return height;
   }
@@ -265,9 +266,9 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     const Box limit = (format & DT_NOCLIP) ? t->Bounds() : Intersect(t->Bounds(), Box{a.x, a.y, b.x, b.y});
     for (std::size_t i = 0; i < lines.size(); ++i) {
       int x = box.left;
-      if (format & DT_CENTER) x = box.left + (box.right - box.left - widths[i]) / 2;
-      if (format & DT_RIGHT) x = box.right - widths[i];
-      const Pt p = d->Device(x, top + lineHeight * static_cast<int>(i));
+      if (format & DT_CENTER) x = ClampCoord(std::int64_t{box.left} + (std::int64_t{box.right} - box.left - widths[i]) / 2);
+      if (format & DT_RIGHT) x = ClampCoord(std::int64_t{box.right} - widths[i]);
+      const Pt p = d->Device(x, ClampCoord(std::int64_t{top} + std::int64_t{lineHeight} * static_cast<std::int64_t>(i)));
       DrawLine(*d, *t, p.x, p.y, lines[i], limit);
     }
   }

@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QScreen>
 #include <QThread>
@@ -29,8 +31,12 @@ void ChoosePlatform() {
 }  // namespace
 
 namespace {
-// Text measured before the first window must start the widget application, not a plain one.
-[[maybe_unused]] const bool gToolkitStarterInstalled = (gfx::SetToolkitStarter([] { App(); }), true);
+// Text measured or the screen asked for before the first window start the widget application,
+// not a plain one. Only the main thread may start it; elsewhere the asker keeps its defaults.
+[[maybe_unused]] const bool gToolkitStarterInstalled = (gfx::SetToolkitStarter([] {
+                                                          if (gettid() == getpid()) App();
+                                                        }),
+                                                        true);
 }  // namespace
 
 QApplication& App() {

@@ -39,6 +39,10 @@ ForeignParent::ForeignParent(void* display, unsigned long window, QSize size)
     : display_(display), window_(window), size_(size) {
   notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(D(display_)), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { ReadEvents(); });
+  // Events that came in during the first round trips already sit in Xlib's queue, where the
+  // socket will not announce them: read them once the event loop runs (the handlers are set
+  // by then).
+  QMetaObject::invokeMethod(notifier_.get(), [this] { ReadEvents(); }, Qt::QueuedConnection);
 }
 
 ForeignParent::~ForeignParent() {

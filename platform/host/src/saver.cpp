@@ -186,7 +186,8 @@ int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
   if (hwnd == nullptr) return 1;
   std::unique_ptr<ForeignParent> parent;
   if (args.window && (preview || args.mode == SaverMode::Embedded)) parent = EmbedInto(hwnd, *args.window);
-  gSaver.ownerEnds = args.mode == SaverMode::Embedded;
+  // A daemon's window that could not be used leaves a saver of its own, ended as usual.
+  gSaver.ownerEnds = args.mode == SaverMode::Embedded && parent != nullptr;
   if (preview || gSaver.ownerEnds) {
     // In the preview, and in a daemon's window, only the outside ends the saver: the end request
     // closes the window.

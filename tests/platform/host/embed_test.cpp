@@ -115,7 +115,8 @@ TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
   EXPECT_TRUE(parent_.Exists()) << "the saver destroyed a window it does not own";
-  EXPECT_TRUE(parent_.Children().empty());
+  // The server drops the ended client's window when it has read the disconnect.
+  EXPECT_TRUE(WaitFor([&] { return parent_.Children().empty(); }, 3000));
 }
 
 TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
@@ -137,9 +138,12 @@ TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
 // daemon ends its saver itself. The mouse crossing the window or the focus leaving it does not.
 TEST_P(SaverEmbedWays, InputAndLostFocusDoNotEndIt) {
   QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
-  ASSERT_TRUE(WaitForChild(kWidth, kHeight).has_value());
+  const auto child = WaitForChild(kWidth, kHeight);
+  ASSERT_TRUE(child.has_value());
   ASSERT_TRUE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
   for (const int x : {20, 60, 120, 200}) parent_.MovePointer(x, x / 2);
+  // The saver's window has the focus, then loses it to the owner.
+  parent_.FocusChild(*child);
   parent_.TakeFocus();
   // A saver that takes input as its end closes within a few frames.
   EXPECT_FALSE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_DESTROY") >= 0; }, 800));

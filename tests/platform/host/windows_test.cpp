@@ -141,11 +141,14 @@ TEST_F(Windows, APopupWindowStartsWithTheDesktopUnderIt) {
 // for the text must still be the one windows need.
 TEST(Toolkit, TextMeasuredBeforeTheFirstWindowStartsTheWidgetToolkit) {
   if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
-  HDC memory = CreateCompatibleDC(nullptr);
+  // A DC on a display of its own: nothing on the way asks for the screen, so only the text
+  // starts the toolkit.
+  auto display = layer::gfx::CreateDisplay(64, 32, layer::gfx::DisplayKind::Palette8);
+  HDC dc = layer::gfx::CreateDisplayDC(display);
   SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint32A(memory, "Oruma", 5, &size));
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "Oruma", 5, &size));
   EXPECT_GT(size.cx, 0);
-  DeleteDC(memory);
+  layer::gfx::ReleaseDisplayDC(dc);
   EXPECT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
   HWND window = CreateWindowExA(0, "EDIT", "after text", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                 nullptr, nullptr);

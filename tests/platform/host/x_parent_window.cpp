@@ -104,6 +104,12 @@ void XParentWindow::TakeFocus() {
   XSync(D(display_), False);
 }
 
+void XParentWindow::FocusChild(unsigned long child) {
+  if (display_ == nullptr || child == 0) return;
+  XSetInputFocus(D(display_), child, RevertToParent, CurrentTime);
+  XSync(D(display_), False);
+}
+
 bool XParentWindow::HasFocus() const {
   if (display_ == nullptr || window_ == 0) return false;
   Window focus = 0;

@@ -37,6 +37,8 @@ class XParentWindow {
   void MovePointer(int x, int y);
   // Gives the window the keyboard focus, as its owner does when the user turns to it.
   void TakeFocus();
+  // Gives the keyboard focus to one of the window's children (the saver's window).
+  void FocusChild(unsigned long child);
   // Whether the window has the keyboard focus.
   bool HasFocus() const;
   void Resize(int width, int height);
