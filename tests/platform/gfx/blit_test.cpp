@@ -156,42 +156,6 @@ TEST(Blit, SourcePixelsOutsideTheSourceLeaveTheDestination) {
   EXPECT_EQ(dst.Picture(), Rows({"....", ".##.", ".##.", "...."}));
 }
 
-namespace {
-
-// An 8-bit DIB with a palette-index colour table entry i = i.
-struct PalDib {
-  BITMAPINFOHEADER header{};
-  WORD table[256];
-  PalDib(int w, int h) {
-    header.biSize = sizeof header;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = 8;
-    header.biCompression = BI_RGB;
-    header.biClrUsed = 236;
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
-  }
-  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
-
-// A realised palette of 236 reserved entries, entry i = (i, 255 - i, 7).
-HPALETTE RealiseTestPalette(HDC dc) {
-  std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 236;
-  for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 7, PC_RESERVED};
-  HPALETTE p = CreatePalette(lp);
-  SelectPalette(dc, p, FALSE);
-  RealizePalette(dc);
-  return p;
-}
-
-COLORREF Entry(int i) { return RGB(BYTE(i), BYTE(255 - i), 7); }
-
-}  // namespace
-
 TEST(Dib, StretchDibitsBottomUpAndTopDownWithPaletteIndices) {
   Canvas c(Format::PaletteDisplay, 2, 2);
   HPALETTE p = RealiseTestPalette(c.dc);

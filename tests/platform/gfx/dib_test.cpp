@@ -10,38 +10,6 @@ using namespace gfxtest;
 
 namespace {
 
-// A 236-entry palette-index DIB header, entry i = i, followed by room for 256 table words.
-struct PalDib {
-  BITMAPINFOHEADER header{};
-  WORD table[256];
-  PalDib(int w, int h) {
-    header.biSize = sizeof header;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = 8;
-    header.biCompression = BI_RGB;
-    header.biClrUsed = 236;
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
-  }
-  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
-};
-
-// 236 reserved entries, entry i = (i, 255 - i, 7), selected and realised in dc.
-HPALETTE Realise(HDC dc) {
-  std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 236;
-  for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 7, PC_RESERVED};
-  HPALETTE p = CreatePalette(lp);
-  SelectPalette(dc, p, FALSE);
-  RealizePalette(dc);
-  return p;
-}
-
-COLORREF Entry(int i) { return RGB(BYTE(i), BYTE(255 - i), 7); }
-
 struct BadHeader {
   const char* name;
   void (*spoil)(BITMAPINFOHEADER&);
@@ -66,7 +34,7 @@ class DibBadHeader : public ::testing::TestWithParam<BadHeader> {};
 
 TEST_P(DibBadHeader, IsRefusedAndDrawsNothing) {
   Canvas c(Format::PaletteDisplay, 4, 4);
-  HPALETTE p = Realise(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   PalDib dib(4, 4);
   GetParam().spoil(dib.header);
   const std::vector<BYTE> bits(64, 9);
@@ -81,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Dib, DibBadHeader, ::testing::ValuesIn(kBadHeaders),
 
 TEST(Dib, BadCallsFailWithoutReadingPastTheBits) {
   Canvas c(Format::PaletteDisplay, 4, 2);
-  HPALETTE p = Realise(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   PalDib dib(4, 2);
   const BYTE bits[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 4, 2, 0, 0, 4, 2, nullptr, dib.Info(), DIB_PAL_COLORS, SRCCOPY), 0);
@@ -106,7 +74,7 @@ TEST(Dib, BadCallsFailWithoutReadingPastTheBits) {
 
 TEST(Dib, ColourTableSizeFollowsTheCountUsedAndTheBitDepth) {
   Canvas c(Format::PaletteDisplay, 4, 1);
-  HPALETTE p = Realise(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   PalDib dib(4, 1);
   // Two table entries: pixel values 0 and 1 take them, values past the table show black.
   dib.header.biClrUsed = 2;
@@ -128,7 +96,7 @@ TEST(Dib, ColourTableSizeFollowsTheCountUsedAndTheBitDepth) {
 
 TEST(Dib, PaletteIndexTableOnATrueColourDisplayShowsTheLogicalColoursOfTheDrawingMoment) {
   Canvas c(Format::TrueColorDisplay, 3, 2);
-  HPALETTE p = Realise(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   PalDib dib(3, -2);  // top-down
   const BYTE bits[8] = {0, 100, 235, 0, 5, 6, 7, 0};
   ASSERT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bits, dib.Info(), DIB_PAL_COLORS, SRCCOPY), 2);

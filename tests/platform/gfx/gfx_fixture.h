@@ -130,6 +130,46 @@ inline const std::vector<Format>& AllFormats() {
   return all;
 }
 
+// A logical palette of n entries, entry i = (i, 255 - i, 7) with the given flags.
+inline std::vector<BYTE> PaletteBlock(int n, BYTE flags) {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  for (int i = 0; i < n; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 7, flags};
+  return block;
+}
+
+// The colour of entry i of PaletteBlock.
+inline COLORREF Entry(int i) { return RGB(BYTE(i), BYTE(255 - i), 7); }
+
+// 236 reserved entries of PaletteBlock, selected and realised in dc, as the palette saver does.
+inline HPALETTE RealiseTestPalette(HDC dc) {
+  auto block = PaletteBlock(236, PC_RESERVED);
+  HPALETTE p = CreatePalette(reinterpret_cast<LOGPALETTE*>(block.data()));
+  SelectPalette(dc, p, FALSE);
+  RealizePalette(dc);
+  return p;
+}
+
+// A w x h 8-bit DIB header with a 236-entry palette-index table, entry i = i, followed by room
+// for 256 table words.
+struct PalDib {
+  BITMAPINFOHEADER header{};
+  WORD table[256];
+  PalDib(int w, int h) {
+    header.biSize = sizeof header;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 236;
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
 class EveryFormat : public ::testing::TestWithParam<Format> {};
 
 inline std::string FormatName(const ::testing::TestParamInfo<Format>& info) { return Name(info.param); }

@@ -12,30 +12,13 @@ using layer::gfx::Present;
 
 namespace {
 
-std::vector<BYTE> PaletteBlock(int n, BYTE flags) {
-  std::vector<BYTE> block(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = static_cast<WORD>(n);
-  for (int i = 0; i < n; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 7, flags};
-  return block;
-}
-
-HPALETTE Animated(HDC dc) {
-  auto block = PaletteBlock(236, PC_RESERVED);
-  HPALETTE p = CreatePalette(reinterpret_cast<LOGPALETTE*>(block.data()));
-  SelectPalette(dc, p, FALSE);
-  RealizePalette(dc);
-  return p;
-}
-
 std::uint32_t Opaque(COLORREF c) { return 0xff000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 }  // namespace
 
 TEST(Palette, PaletteIndexPaintsHardwareEntryPlusTenAndBlackPaintsEntryZero) {
   Canvas c(Format::PaletteDisplay, 4, 1);
-  HPALETTE p = Animated(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   SetPixel(c.dc, 0, 0, PALETTEINDEX(5));
   SetPixel(c.dc, 1, 0, RGB(0, 0, 0));
   SetPixel(c.dc, 2, 0, PALETTEINDEX(0));
@@ -54,7 +37,7 @@ TEST(Palette, PaletteIndexPaintsHardwareEntryPlusTenAndBlackPaintsEntryZero) {
 
 TEST(Palette, AnimatePaletteChangesWhatPresentShowsWithoutRedrawing) {
   Canvas c(Format::PaletteDisplay, 6, 4);
-  HPALETTE p = Animated(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   HBRUSH brush = CreateSolidBrush(PALETTEINDEX(20));
   const RECT r{1, 1, 3, 3};
   FillRect(c.dc, &r, brush);
@@ -124,7 +107,7 @@ TEST(Palette, DeviceCapabilities) {
 
 TEST(Palette, ExplicitEntriesInAMemoryDcReferToHardwareEntries) {
   Canvas screen(Format::PaletteDisplay, 4, 1);
-  HPALETTE animated = Animated(screen.dc);
+  HPALETTE animated = RealiseTestPalette(screen.dc);
   HDC memory = CreateCompatibleDC(screen.dc);
   auto block = PaletteBlock(236, PC_EXPLICIT);
   auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
@@ -161,7 +144,7 @@ TEST(Palette, NearestIndexAndEntries) {
 
 TEST(Palette, WorkerDrawsWhileTheHostPresents) {
   Canvas c(Format::PaletteDisplay, 64, 48);
-  HPALETTE p = Animated(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   std::atomic<bool> done{false};
   std::thread worker([&] {
     HPEN pen = CreatePen(PS_SOLID, 3, PALETTEINDEX(7));
@@ -191,7 +174,7 @@ TEST(Palette, WorkerDrawsWhileTheHostPresents) {
 
 TEST(Palette, AnimateRangesAreTrimmedToThePalette) {
   Canvas c(Format::PaletteDisplay, 1, 1);
-  HPALETTE p = Animated(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   std::vector<PALETTEENTRY> grey(64, PALETTEENTRY{9, 9, 9, PC_RESERVED});
   // Runs past the end: entries up to the last change, nothing beyond is read into the palette.
   EXPECT_TRUE(AnimatePalette(p, 230, 64, grey.data()));
@@ -216,7 +199,7 @@ TEST(Palette, AnimateRangesAreTrimmedToThePalette) {
 TEST(Palette, NearestIndexOfAShownColourIsThePixelsEntry) {
   // The effect module picks a ring colour from a pixel: GetPixel, then the nearest logical entry.
   Canvas c(Format::PaletteDisplay, 2, 1);
-  HPALETTE p = Animated(c.dc);
+  HPALETTE p = RealiseTestPalette(c.dc);
   SetPixel(c.dc, 0, 0, PALETTEINDEX(77));
   EXPECT_EQ(GetNearestPaletteIndex(p, GetPixel(c.dc, 0, 0)), 77u);
   std::vector<PALETTEENTRY> shifted(236);
@@ -239,7 +222,7 @@ TEST(Palette, NearestIndexOfAShownColourIsThePixelsEntry) {
 TEST(Palette, IndexPastThePaletteTakesEntryZero) {
   // An outline colour of 236 - 0 on a 236-entry palette: logical entry 0, on both displays.
   Canvas pal(Format::PaletteDisplay, 2, 1), rgb(Format::TrueColorDisplay, 2, 1);
-  HPALETTE p = Animated(pal.dc);
+  HPALETTE p = RealiseTestPalette(pal.dc);
   SelectPalette(rgb.dc, p, FALSE);
   for (HDC dc : {pal.dc, rgb.dc}) {
     SetPixel(dc, 0, 0, PALETTEINDEX(236));
