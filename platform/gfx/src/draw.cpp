@@ -9,24 +9,22 @@ using namespace layer::gfx;
 
 namespace {
 
-// Runs `draw(dc, target)` with the DC locked, when it has a surface and a non-empty clip.
-template <typename F>
-BOOL Draw(HDC handle, F&& draw) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  DcLock lock({dc.get()});
-  Surface* target = dc->Target();
-  if (!target) return TRUE;
-  return draw(*dc, *target) ? TRUE : FALSE;
-}
-
-// Runs `f(dc)` with the DC locked, for calls that also change the DC's state without a surface.
+// Runs `f(dc)` with the DC locked; FALSE for a bad handle.
 template <typename F>
 BOOL WithDc(HDC handle, F&& f) {
   auto dc = FindDc(handle);
   if (!dc) return FALSE;
   DcLock lock({dc.get()});
   return f(*dc) ? TRUE : FALSE;
+}
+
+// Runs `draw(dc, target)` with the DC locked; a DC without a surface draws nothing and succeeds.
+template <typename F>
+BOOL Draw(HDC handle, F&& draw) {
+  return WithDc(handle, [&](DcObject& d) {
+    Surface* target = d.Target();
+    return target == nullptr || draw(d, *target);
+  });
 }
 
 void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip,
