@@ -1,7 +1,6 @@
 // The screen saver library: the entry that reads the switches, the saver window and its
 // default procedure, one saver per user, and the end on SIGTERM.
 
-#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -125,9 +124,10 @@ void RegisterSaverClass(WNDPROC proc) {
 }
 
 // Puts a window's widget inside a foreign X11 window, filling it and following its size; the
-// saver ends when that window goes. Headless there is no such window and the saver keeps its own.
+// saver ends when that window goes. Headless, or off X11 (the watcher says so), there is no such
+// window and the saver keeps its own.
 std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
-  if (Headless() || QGuiApplication::platformName() != "xcb") return nullptr;
+  if (Headless()) return nullptr;
   auto window = Find(hwnd);
   if (!window || !window->frame) return nullptr;
   auto parent = ForeignParent::Watch(foreignId);
