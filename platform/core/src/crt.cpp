@@ -1,5 +1,8 @@
 #include "win/crt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,30 @@ std::atomic<unsigned int> state{1};
 // Files opened with "w": the temporary file each will be renamed from when closed.
 std::mutex pendingMutex;
 std::unordered_map<std::FILE*, layer::PendingFile> pending;
+
+// "r" and "a" modes: only a regular file opens, so a pipe or folder never blocks or reads as
+// empty.
+std::FILE* OpenExisting(const std::filesystem::path& host, const char* mode) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  if (mode[0] == 'r') {
+    flags = update ? O_RDWR : O_RDONLY;
+  } else if (mode[0] == 'a') {
+    flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+  } else {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = layer::OpenRegularFile(host, flags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return stream;
+}
 
 }  // namespace
 
@@ -43,7 +70,7 @@ std::FILE* fopen(const char* path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  if (mode[0] != 'w') return std::fopen(host->c_str(), mode);
+  if (mode[0] != 'w') return OpenExisting(*host, mode);
 
   std::error_code ec;
   if (std::filesystem::is_directory(*host, ec)) {

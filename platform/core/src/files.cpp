@@ -39,6 +39,13 @@ DWORD ErrorFromErrno(int error) {
   }
 }
 
+// The read-only attribute: no write permission for the owner. It holds for every user, as
+// on Windows, whatever the process's own rights.
+bool IsReadOnly(const fs::path& host) {
+  struct stat st {};
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+}
+
 BOOL FailWith(DWORD error) {
   SetLastError(error);
   return FALSE;
@@ -102,6 +109,11 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
   }
   const bool wantRead = dwDesiredAccess & GENERIC_READ;
   const bool wantWrite = dwDesiredAccess & GENERIC_WRITE;
+  const bool replaces = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+  if (exists && (wantWrite || replaces) && IsReadOnly(*host)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
 
   switch (dwCreationDisposition) {
     case CREATE_NEW:
@@ -129,9 +141,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
     }
     case OPEN_EXISTING:
     case OPEN_ALWAYS: {
-      int flags = O_CLOEXEC | (wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+      int flags = wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY;
       if (dwCreationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
-      const int fd = ::open(host->c_str(), flags, 0644);
+      const int fd = layer::OpenRegularFile(*host, flags, 0644);
       if (fd < 0) {
         SetLastError(errno == ENOENT ? MissingError(*host, ERROR_FILE_NOT_FOUND) : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
@@ -238,7 +250,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
     return FailWith(fs::exists(*from, ec) ? ERROR_ACCESS_DENIED : MissingError(*from, ERROR_FILE_NOT_FOUND));
   if (fs::exists(*to, ec)) {
     if (bFailIfExists) return FailWith(ERROR_FILE_EXISTS);
-    if (fs::is_directory(*to, ec)) return FailWith(ERROR_ACCESS_DENIED);
+    if (fs::is_directory(*to, ec) || IsReadOnly(*to)) return FailWith(ERROR_ACCESS_DENIED);
     if (fs::equivalent(*from, *to, ec)) return FailWith(ERROR_SHARING_VIOLATION);
   }
   if (!layer::CopyWhole(*from, *to, bFailIfExists != 0)) return FailWith(MissingError(*to, ErrorFromErrno(errno)));
@@ -264,7 +276,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   std::error_code ec;
   const auto status = fs::symlink_status(*host, ec);
   if (!fs::exists(status)) return FailWith(MissingError(*host, ERROR_FILE_NOT_FOUND));
-  if (fs::is_directory(status)) return FailWith(ERROR_ACCESS_DENIED);
+  if (fs::is_directory(status) || IsReadOnly(*host)) return FailWith(ERROR_ACCESS_DENIED);
   if (::unlink(host->c_str()) != 0) return FailWith(ErrorFromErrno(errno));
   return TRUE;
 }

@@ -93,6 +93,10 @@ const fs::path& Root() {
   if (!cachedRoot) {
     fs::path root = DefaultRoot();
     std::error_code ec;
+    // The root holds the user's settings: a new one is readable by its owner only.
+    if (!fs::exists(root, ec) && fs::create_directories(root, ec)) {
+      fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
     fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM", ec);
     cachedRoot = fs::absolute(root, ec);
     if (ec) cachedRoot = root;

@@ -1,6 +1,7 @@
 #include "replace_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ std::optional<PendingFile> PendingFile::Begin(const fs::path& target, bool noRep
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".~XXXXXX")).string();
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  // Held while the file is written: a temporary nobody holds was left by a dead process.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   // mkstemp makes the file private; give it the mode a newly created file would get.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -65,6 +68,7 @@ bool PendingFile::Commit(int fd) {
     ok = ::link(temp_.c_str(), target_.c_str()) == 0;  // fails when the target appeared meanwhile
     const int saved = errno;
     ::unlink(temp_.c_str());
+    if (ok) RemoveStaleTemporaries(target_);
     errno = saved;
     return ok;
   }
@@ -73,12 +77,32 @@ bool PendingFile::Commit(int fd) {
     const int saved = errno;
     ::unlink(temp_.c_str());
     errno = saved;
+    return false;
   }
-  return ok;
+  RemoveStaleTemporaries(target_);
+  return true;
 }
 
-bool WriteWhole(const fs::path& target, std::string_view contents) {
-  auto pending = PendingFile::Begin(target, false);
+void RemoveStaleTemporaries(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".~";
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A writer that is still alive holds its lock; only what nobody holds goes.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(it->path().c_str());
+    }
+    ::close(fd);
+  }
+}
+
+bool WriteWhole(const fs::path& target, std::string_view contents, bool noReplace) {
+  auto pending = PendingFile::Begin(target, noReplace);
   if (!pending) return false;
   if (!WriteAll(pending->fd(), contents.data(), contents.size())) return false;
   return pending->Commit(pending->fd());

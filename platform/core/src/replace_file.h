@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 #include <string_view>
 
 namespace layer {
@@ -34,8 +35,16 @@ class PendingFile {
   bool done_ = false;
 };
 
-// Replaces `target` with `contents`.
-bool WriteWhole(const std::filesystem::path& target, std::string_view contents);
+// Replaces `target` with `contents` (or makes it only when it does not exist, with noReplace).
+bool WriteWhole(const std::filesystem::path& target, std::string_view contents, bool noReplace = false);
+
+// open(2) of a regular file only: a folder (EISDIR), pipe or device (EACCES) fails at once
+// instead of being opened or waited on (whole_file.cpp).
+int OpenRegularFile(const std::filesystem::path& path, int flags, unsigned mode);
+
+// Removes temporary files that writes to `target` left behind when their process died
+// (replace_file.cpp).
+void RemoveStaleTemporaries(const std::filesystem::path& target);
 // Copies `from` over `to` (or only when `to` does not exist, with noReplace).
 bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to, bool noReplace);
 

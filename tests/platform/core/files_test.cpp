@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 
@@ -175,6 +179,81 @@ TEST_F(FilesTest, CrtFopenWritesWholeFiles) {
   EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
   EXPECT_EQ(crt::fopen("C:\\Missing\\x.dat", "w"), nullptr);
   EXPECT_EQ(crt::fopen("C:\\Work\\missing.dat", "r"), nullptr);
+}
+
+// A pipe or a folder where a file is expected must fail at once, never wait for a writer.
+TEST_F(FilesTest, OnlyRegularFilesOpenForReading) {
+  const fs::path fifo = driveC() / "Work" / "Zoikling.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A writer end held open here makes the old, blocking open return instead of hanging.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  fs::create_directories(driveC() / "Work" / "Folder.dat");
+  for (const char* path : {"C:\\Work\\Zoikling.dat", "C:\\Work\\Folder.dat"}) {
+    SCOPED_TRACE(path);
+    for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS}) {
+      EXPECT_EQ(CreateFileA(path, GENERIC_READ, 0, nullptr, disposition, 0, nullptr), INVALID_HANDLE_VALUE);
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    for (const char* mode : {"r", "rb", "r+", "a"}) {
+      std::FILE* f = crt::fopen(path, mode);
+      EXPECT_EQ(f, nullptr) << mode;
+      if (f) crt::fclose(f);
+    }
+  }
+  ::close(writer);
+}
+
+// The read-only attribute holds for every user, the super-user included.
+TEST_F(FilesTest, ReadOnlyFilesRefuseDeleteAndOverwrite) {
+  Spill(driveC() / "Work" / "src.scr", "new");
+  Spill(driveC() / "Work" / "old.scr", "old");
+  ASSERT_TRUE(SetFileAttributesA("C:\\Work\\old.scr", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\Work\\old.scr", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(DeleteFileA("C:\\Work\\old.scr"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateFileA("C:\\Work\\old.scr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "old");
+
+  ASSERT_TRUE(SetFileAttributesA("C:\\Work\\old.scr", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\Work\\old.scr", FALSE));
+  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "new");
+  EXPECT_TRUE(DeleteFileA("C:\\Work\\old.scr"));
+}
+
+TEST_F(FilesTest, ANewRootFolderIsPrivate) {
+  setenv("SAVERS_ROOT", (dir() / "new-root").c_str(), 1);
+  layer::ResetRootForTesting();
+  struct stat st {};
+  ASSERT_EQ(::stat(layer::Root().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  setenv("SAVERS_ROOT", root().c_str(), 1);
+  layer::ResetRootForTesting();
+}
+
+// A save killed before its rename leaves its temporary file; the next save of the same file
+// clears it away, but never one that a live writer still holds.
+TEST_F(FilesTest, ASaveRemovesTemporariesLeftByDeadWriters) {
+  const fs::path work = driveC() / "Work";
+  Spill(work / ".Zoikling.dat.~dead01", "half");
+  Spill(work / ".Other.dat.~dead02", "not ours");
+  std::FILE* live = crt::fopen("C:\\Work\\Zoikling.dat", "wb");
+  ASSERT_NE(live, nullptr);
+  const std::set<std::string> before = Names(work);
+
+  std::FILE* f = crt::fopen("C:\\Work\\Zoikling.dat", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("world", f);
+  EXPECT_EQ(crt::fclose(f), 0);
+  std::set<std::string> after = Names(work);
+  EXPECT_FALSE(after.count(".Zoikling.dat.~dead01"));
+  EXPECT_TRUE(after.count(".Other.dat.~dead02"));
+  EXPECT_EQ(after.size(), before.size());  // the live writer's temporary is still there, plus the file
+  EXPECT_EQ(crt::fclose(live), 0);
+  EXPECT_EQ(Names(work), (std::set<std::string>{".Other.dat.~dead02", "Zoikling.dat"}));
 }
 
 }  // namespace
