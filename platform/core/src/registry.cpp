@@ -12,6 +12,7 @@
 
 #include "layer/paths.h"
 #include "layer/registry_store.h"
+#include "layer/registry_transaction.h"
 #include "registry_store.h"
 
 namespace {
@@ -21,39 +22,51 @@ using layer::registry::Store;
 
 constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
 
+// An open key: its id and where its last enumeration steps stopped.
+struct OpenKey {
+  KeyId id = 0;
+  layer::registry::EnumCursor subkeys;
+  layer::registry::EnumCursor values;
+};
+
 // Open keys by handle value. Handle values are never reused within a process, so a closed
 // handle stays invalid; a handle is only ever looked up, never dereferenced.
 class HandleTable {
  public:
+  HandleTable() { AddRoots(); }
   HKEY Add(KeyId key) {
     ULONG_PTR value = next_;
     next_ += 4;
-    keys_.emplace(value, key);
+    keys_.emplace(value, OpenKey{key, {}, {}});
     return reinterpret_cast<HKEY>(value);
   }
-  std::optional<KeyId> Find(HKEY handle) const {
-    auto value = reinterpret_cast<ULONG_PTR>(handle);
-    if (handle == HKEY_CLASSES_ROOT) return layer::registry::kClassesRootId;
-    if (handle == HKEY_CURRENT_USER) return layer::registry::kCurrentUserId;
-    if (handle == HKEY_LOCAL_MACHINE) return layer::registry::kLocalMachineId;
-    auto it = keys_.find(value);
-    if (it == keys_.end()) return std::nullopt;
-    return it->second;
+  OpenKey* Find(HKEY handle) {
+    auto it = keys_.find(reinterpret_cast<ULONG_PTR>(handle));
+    return it == keys_.end() ? nullptr : &it->second;
   }
   static bool IsPredefined(HKEY handle) {
     return handle == HKEY_CLASSES_ROOT || handle == HKEY_CURRENT_USER || handle == HKEY_LOCAL_MACHINE;
   }
-  bool Remove(HKEY handle) { return keys_.erase(reinterpret_cast<ULONG_PTR>(handle)) != 0; }
-  void Clear() { keys_.clear(); }
+  bool Remove(HKEY handle) { return !IsPredefined(handle) && keys_.erase(reinterpret_cast<ULONG_PTR>(handle)) != 0; }
+  void Clear() {
+    keys_.clear();
+    AddRoots();
+  }
 
  private:
+  void AddRoots() {
+    keys_[reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT)].id = layer::registry::kClassesRootId;
+    keys_[reinterpret_cast<ULONG_PTR>(HKEY_CURRENT_USER)].id = layer::registry::kCurrentUserId;
+    keys_[reinterpret_cast<ULONG_PTR>(HKEY_LOCAL_MACHINE)].id = layer::registry::kLocalMachineId;
+  }
   // Starts well away from null and from small integers a program might pass by mistake.
   ULONG_PTR next_ = 0x10000;
-  std::unordered_map<ULONG_PTR, KeyId> keys_;
+  std::unordered_map<ULONG_PTR, OpenKey> keys_;
 };
 
+// Recursive, so that a transaction holds it across the calls made inside it.
 struct Registry {
-  std::mutex mutex;
+  std::recursive_mutex mutex;
   std::unique_ptr<Store> store;
   HandleTable handles;
   std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout;
@@ -94,14 +107,20 @@ bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ |
 
 constexpr LONG Err(DWORD code) { return static_cast<LONG>(code); }
 
-// Runs `body(store, key)` under the lock with the key behind `handle`.
+// Runs `body(registry, openKey)` under the lock with the open key behind `handle`.
 template <typename Body>
-LONG WithKey(HKEY handle, Body&& body) {
+LONG WithOpenKey(HKEY handle, Body&& body) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  std::optional<KeyId> key = registry.handles.Find(handle);
+  OpenKey* key = registry.handles.Find(handle);
   if (!key) return Err(ERROR_INVALID_HANDLE);
   return body(registry, *key);
+}
+
+// Runs `body(registry, key)` under the lock with the key behind `handle`.
+template <typename Body>
+LONG WithKey(HKEY handle, Body&& body) {
+  return WithOpenKey(handle, [&](Registry& registry, OpenKey& key) { return body(registry, key.id); });
 }
 
 LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDWORD lpdwDisposition) {
@@ -157,6 +176,23 @@ void ResetRegistryForTesting() {
   registry.store.reset();
   registry.handles.Clear();
   registry.busyTimeout = kDefaultBusyTimeout;
+}
+
+LONG RunRegistryTransaction(const std::function<LONG()>& body) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  if (LONG rc = registry.Get().BeginTransaction(); rc != ERROR_SUCCESS) return rc;
+  LONG result = Err(ERROR_INVALID_FUNCTION);
+  try {
+    result = body();
+  } catch (...) {
+    if (registry.store) registry.store->EndTransaction(false);
+    throw;
+  }
+  // A reset inside (tests only) has closed the database and so rolled back already.
+  if (!registry.store) return result;
+  LONG ended = registry.store->EndTransaction(result == ERROR_SUCCESS);
+  return result == ERROR_SUCCESS ? ended : result;
 }
 
 void SetRegistryBusyTimeoutForTesting(std::chrono::milliseconds timeout) {
@@ -245,9 +281,9 @@ LONG RegSetValueA(HKEY hKey, LPCSTR lpSubKey, DWORD dwType, LPCSTR lpData, DWORD
 LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD /*lpReserved*/, LPSTR lpClass,
                    LPDWORD lpcchClass, FILETIME* lpftLastWriteTime) {
   if (!lpName || !lpcchName) return Err(ERROR_INVALID_PARAMETER);
-  return WithKey(hKey, [&](Registry& registry, KeyId key) -> LONG {
+  return WithOpenKey(hKey, [&](Registry& registry, OpenKey& key) -> LONG {
     std::string name;
-    if (LONG rc = registry.Get().EnumKey(key, dwIndex, &name); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = registry.Get().EnumKey(key.id, dwIndex, &name, &key.subkeys); rc != ERROR_SUCCESS) return rc;
     if (LONG rc = CopyName(name, lpName, lpcchName); rc != ERROR_SUCCESS) return rc;
     if (lpClass && lpcchClass && *lpcchClass > 0) *lpClass = '\0';
     if (lpcchClass) *lpcchClass = 0;
@@ -263,9 +299,9 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD /*lpReserved*/,
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return Err(ERROR_INVALID_PARAMETER);
-  return WithKey(hKey, [&](Registry& registry, KeyId key) -> LONG {
+  return WithOpenKey(hKey, [&](Registry& registry, OpenKey& key) -> LONG {
     layer::registry::Value value;
-    if (LONG rc = registry.Get().EnumValue(key, dwIndex, &value); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = registry.Get().EnumValue(key.id, dwIndex, &value, &key.values); rc != ERROR_SUCCESS) return rc;
     if (LONG rc = CopyName(value.name, lpValueName, lpcchValueName); rc != ERROR_SUCCESS) return rc;
     if (lpType) *lpType = value.type;
     return CopyData(value, lpData, lpcbData);

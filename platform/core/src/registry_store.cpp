@@ -1,6 +1,9 @@
 #include "registry_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
@@ -13,6 +16,10 @@ namespace layer::registry {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+
+// Values enumerate in creation order, one step at a time; databases made before this index
+// get it when first opened.
+constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id)";
 
 // A failed SQLite call inside a transaction; Run turns it into a Windows code.
 struct SqliteError {
@@ -29,6 +36,19 @@ constexpr ShellFolder kShellFolders[] = {
     {"Desktop", "C:\\WINDOWS\\Desktop"},
     {"Startup", "C:\\WINDOWS\\Start Menu\\Programs\\StartUp"},
 };
+
+// Settings are the user's own: the database is made readable by its owner only. SQLite gives
+// its journal files the mode of the database; older files are narrowed too.
+void MakePrivate(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    ::chmod((file.string() + suffix).c_str(), 0600);
+  }
+}
 
 }  // namespace
 
@@ -101,21 +121,27 @@ class Store::Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// BEGIN on construction, ROLLBACK unless committed.
+// BEGIN on construction, ROLLBACK unless committed; inside an open transaction a savepoint
+// instead, rolled back to unless released.
 class Store::Transaction {
  public:
-  Transaction(sqlite3* db, Mode mode) : db_(db) {
-    Exec(mode == Mode::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+  Transaction(sqlite3* db, Mode mode, bool nested) : db_(db), nested_(nested) {
+    Exec(nested ? "SAVEPOINT call" : mode == Mode::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
     open_ = true;
   }
   ~Transaction() {
-    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open_) return;
+    if (nested_) {
+      sqlite3_exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
+    } else {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   void Commit() {
-    Exec("COMMIT");
+    Exec(nested_ ? "RELEASE call" : "COMMIT");
     open_ = false;
   }
 
@@ -125,6 +151,7 @@ class Store::Transaction {
     if (rc != SQLITE_OK) throw SqliteError{rc};
   }
   sqlite3* db_;
+  bool nested_;
   bool open_ = false;
 };
 
@@ -163,6 +190,7 @@ LONG Store::Open() {
   if (db_) return ERROR_SUCCESS;
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
+  MakePrivate(file_);
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   LONG result = ERROR_SUCCESS;
   if (rc != SQLITE_OK) {
@@ -193,7 +221,7 @@ LONG Store::InitialiseSchema() {
       return v;
     };
     if (version() == 0) {
-      Transaction txn(db_, Mode::kWrite);
+      Transaction txn(db_, Mode::kWrite, false);
       if (version() == 0) {
         // An unmarked database that already holds tables belongs to something else.
         Statement& tables = Prepare("SELECT count(*) FROM sqlite_master");
@@ -207,6 +235,7 @@ LONG Store::InitialiseSchema() {
                  "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
                  " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
                  " UNIQUE(key, fold))",
+                 kValueOrderIndex,
                  "INSERT INTO keys(id, parent, name, fold) VALUES"
                  " (1, 0, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),"
                  " (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
@@ -225,6 +254,14 @@ LONG Store::InitialiseSchema() {
       }
     } else if (version() != kSchemaVersion) {
       throw SqliteError{SQLITE_NOTADB};
+    } else {
+      Statement& index = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_order'");
+      bool indexed = index.Step();
+      index.Restart();
+      if (!indexed) {
+        int rc = sqlite3_exec(db_, kValueOrderIndex, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) throw SqliteError{rc};
+      }
     }
   } catch (const SqliteError& e) {
     return Fail(e.code);
@@ -267,7 +304,7 @@ template <typename Body>
 LONG Store::Run(Mode mode, Body&& body) {
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   try {
-    Transaction txn(db_, mode);
+    Transaction txn(db_, mode, inTransaction_);
     LONG result = body();
     ResetStatements();
     if (result == ERROR_SUCCESS) txn.Commit();
@@ -378,22 +415,64 @@ LONG Store::DeleteValue(KeyId key, std::string_view name) {
   });
 }
 
-LONG Store::EnumKey(KeyId key, DWORD index, std::string* name) {
+bool Store::CursorCurrent(EnumCursor* cursor) {
+  Statement& s = Prepare("PRAGMA data_version");
+  s.Step();
+  const std::int64_t dataVersion = s.Int(0);
+  s.Restart();
+  const std::int64_t ownChanges = sqlite3_total_changes64(db_);
+  const bool current = cursor->valid && cursor->dataVersion == dataVersion && cursor->ownChanges == ownChanges;
+  cursor->dataVersion = dataVersion;
+  cursor->ownChanges = ownChanges;
+  return current;
+}
+
+// Subkeys come in folded-name order, which is unique among siblings, so the step after the
+// cursor is the first name above the one it holds.
+LONG Store::EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) {
   return Run(Mode::kRead, [&]() -> LONG {
     if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
-    Statement& s = Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
-    if (!s.Bind(1, key).Bind(2, index).Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    *name = s.Text(0);
+    const bool current = CursorCurrent(cursor);
+    Statement* s = nullptr;
+    if (current && index == cursor->index) {
+      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? AND fold >= ? ORDER BY fold LIMIT 1");
+      s->Bind(1, key).Bind(2, cursor->lastFold);
+    } else if (current && index == cursor->index + 1) {
+      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
+      s->Bind(1, key).Bind(2, cursor->lastFold);
+    } else {
+      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+      s->Bind(1, key).Bind(2, index);
+    }
+    cursor->valid = false;
+    if (!s->Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    *name = s->Text(0);
+    cursor->lastFold = s->Text(1);
+    cursor->index = index;
+    cursor->valid = true;
     return ERROR_SUCCESS;
   });
 }
 
-LONG Store::EnumValue(KeyId key, DWORD index, Value* value) {
+// Values come in creation (id) order; the step after the cursor is the first id above it.
+LONG Store::EnumValue(KeyId key, DWORD index, Value* value, EnumCursor* cursor) {
   return Run(Mode::kRead, [&]() -> LONG {
     if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
-    Statement& s = Prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
-    if (!s.Bind(1, key).Bind(2, index).Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    *value = Value{s.Text(0), static_cast<DWORD>(s.Int(1)), s.Blob(2)};
+    const bool current = CursorCurrent(cursor);
+    Statement* s = nullptr;
+    if (current && (index == cursor->index || index == cursor->index + 1)) {
+      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? AND id >= ? ORDER BY id LIMIT 1");
+      s->Bind(1, key).Bind(2, cursor->lastId + (index == cursor->index ? 0 : 1));
+    } else {
+      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+      s->Bind(1, key).Bind(2, index);
+    }
+    cursor->valid = false;
+    if (!s->Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    cursor->lastId = s->Int(0);
+    *value = Value{s->Text(1), static_cast<DWORD>(s->Int(2)), s->Blob(3)};
+    cursor->index = index;
+    cursor->valid = true;
     return ERROR_SUCCESS;
   });
 }
@@ -415,6 +494,29 @@ LONG Store::QueryInfo(KeyId key, KeyInfo* info) {
     info->maxValueLength = static_cast<DWORD>(vals.Int(2));
     return ERROR_SUCCESS;
   });
+}
+
+LONG Store::BeginTransaction() {
+  if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
+  if (inTransaction_) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return Fail(rc);
+  inTransaction_ = true;
+  return ERROR_SUCCESS;
+}
+
+LONG Store::EndTransaction(bool commit) {
+  if (!inTransaction_) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  inTransaction_ = false;
+  ResetStatements();
+  if (commit) {
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return ERROR_SUCCESS;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return Fail(rc);
+  }
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ERROR_SUCCESS;
 }
 
 LONG Store::DeleteKey(KeyId parent, std::span<const std::string> path) {

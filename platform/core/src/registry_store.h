@@ -1,6 +1,6 @@
 #pragma once
 // The registry database: one SQLite connection to <root>/registry.db with the key tree and
-// the values. Every call is one transaction (writes take the write lock at once, so two
+// the values. Every call is one transaction (or a savepoint inside an explicit one) (writes take the write lock at once, so two
 // processes never interleave half a write) and returns a Windows error code. Not thread
 // safe by itself: the registry calls serialise access.
 
@@ -39,6 +39,18 @@ struct Value {
   std::vector<BYTE> data;
 };
 
+// Where the last enumeration step of one open key stopped, so that asking for the next
+// index continues from there instead of counting from the first item. Kept per open key;
+// any write to the database since makes it stale.
+struct EnumCursor {
+  bool valid = false;
+  DWORD index = 0;
+  std::int64_t lastId = 0;  // values: the id of the value at `index`
+  std::string lastFold;     // subkeys: the folded name of the subkey at `index`
+  std::int64_t dataVersion = 0;
+  std::int64_t ownChanges = 0;
+};
+
 struct KeyInfo {
   DWORD subkeys = 0;
   DWORD maxSubkeyLength = 0;
@@ -70,8 +82,9 @@ class Store {
   LONG SetValueInSubkey(KeyId parent, std::span<const std::string> path, std::string_view name, DWORD type,
                         std::span<const BYTE> data);
   LONG DeleteValue(KeyId key, std::string_view name);
-  LONG EnumKey(KeyId key, DWORD index, std::string* name);
-  LONG EnumValue(KeyId key, DWORD index, Value* value);
+  // By index; O(1) for the index after the one `cursor` last gave.
+  LONG EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor);
+  LONG EnumValue(KeyId key, DWORD index, Value* value, EnumCursor* cursor);
   LONG QueryInfo(KeyId key, KeyInfo* info);
   // Deletes the key at `path` below `parent` (the parent itself for an empty path) when it
   // has no subkeys; ERROR_ACCESS_DENIED when it has some or is a root.
@@ -79,6 +92,11 @@ class Store {
   // Deletes the key at `path` with everything below it; for an empty path only what is
   // below `parent` (its subkeys and values).
   LONG DeleteTree(KeyId parent, std::span<const std::string> path);
+
+  // Between these two, every call joins one transaction (each call still applies whole or
+  // not at all inside it); EndTransaction commits or rolls back.
+  LONG BeginTransaction();
+  LONG EndTransaction(bool commit);
 
  private:
   class Statement;
@@ -97,6 +115,8 @@ class Store {
   LONG Fail(int sqliteCode);
 
   bool KeyExists(KeyId key);
+  // Whether `cursor` still describes the database as it is now; refreshes its stamp.
+  bool CursorCurrent(EnumCursor* cursor);
   // Finds the child of `parent` named `name` (any case); 0 when there is none.
   KeyId FindChild(KeyId parent, std::string_view name);
   // Inside a write transaction: the child, made when missing (then *created is true).
@@ -107,6 +127,7 @@ class Store {
   std::filesystem::path file_;
   std::chrono::milliseconds busyTimeout_;
   sqlite3* db_ = nullptr;
+  bool inTransaction_ = false;
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
   std::set<int> reported_;
 };

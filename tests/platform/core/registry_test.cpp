@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "layer/registry_store.h"
+#include "layer/registry_transaction.h"
 #include "test_root.h"
 
 namespace {
@@ -514,6 +516,98 @@ TEST_F(RegistryTest, WriteLockedBeyondTheTimeoutFailsAndReadsGoOn) {
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
   EXPECT_EQ(RegSetValueExA(key, "w", 0, REG_BINARY, data, 2), ERROR_SUCCESS);
+}
+
+// Enumeration keeps a cursor per open handle; whatever happens between steps, each index
+// still names the item a fresh enumeration would give.
+TEST_F(RegistryTest, EnumerationByIndexStaysRightAcrossWritesAndHandles) {
+  HKEY key = Create("Cursor");
+  for (const char* name : {"a", "b", "c", "d"}) Set(key, name, REG_DWORD, {1, 0, 0, 0});
+  for (const char* name : {"k1", "k2", "k3"}) Create((std::string("Cursor\\") + name).c_str());
+  HKEY other = nullptr;
+  ASSERT_EQ(Open("Cursor", &other), ERROR_SUCCESS);
+
+  auto valueAt = [](HKEY k, DWORD index) {
+    char name[16];
+    DWORD size = sizeof name;
+    LONG rc = RegEnumValueA(k, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    return rc == ERROR_SUCCESS ? std::string(name) : "rc" + std::to_string(rc);
+  };
+  auto keyAt = [](HKEY k, DWORD index) {
+    char name[16];
+    LONG rc = RegEnumKeyA(k, index, name, sizeof name);
+    return rc == ERROR_SUCCESS ? std::string(name) : "rc" + std::to_string(rc);
+  };
+  EXPECT_EQ(valueAt(key, 0), "a");
+  EXPECT_EQ(valueAt(key, 1), "b");
+  EXPECT_EQ(valueAt(other, 0), "a");  // another handle has its own place
+  EXPECT_EQ(valueAt(key, 2), "c");
+  EXPECT_EQ(valueAt(key, 2), "c");  // the same index again
+  EXPECT_EQ(valueAt(key, 0), "a");  // backwards
+  EXPECT_EQ(valueAt(key, 1), "b");
+  ASSERT_EQ(RegDeleteValueA(other, "a"), ERROR_SUCCESS);  // written meanwhile
+  EXPECT_EQ(valueAt(key, 2), "d");
+  EXPECT_EQ(valueAt(key, 3), "rc" + std::to_string(ERROR_NO_MORE_ITEMS));
+
+  EXPECT_EQ(keyAt(key, 0), "k1");
+  EXPECT_EQ(keyAt(key, 1), "k2");
+  ASSERT_EQ(RegDeleteKeyA(key, "k1"), ERROR_SUCCESS);
+  EXPECT_EQ(keyAt(key, 2), "rc" + std::to_string(ERROR_NO_MORE_ITEMS));
+  EXPECT_EQ(keyAt(key, 1), "k3");
+  EXPECT_EQ(keyAt(HKEY_CURRENT_USER, 0), "Cursor");  // a root handle enumerates too
+}
+
+TEST_F(RegistryTest, TransactionAppliesAllOrNothing) {
+  const LONG failed = static_cast<LONG>(ERROR_INVALID_DATA);
+  EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+              HKEY key = Create("Batch\\One");
+              Set(key, "v", REG_DWORD, {1, 0, 0, 0});
+              EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software"), ERROR_SUCCESS);
+              return failed;
+            }),
+            failed);
+  HKEY key = nullptr;
+  EXPECT_EQ(Open("Batch", &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Open("Software", &key), ERROR_SUCCESS);
+
+  EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+              Set(Create("Batch\\Two"), "v", REG_DWORD, {2, 0, 0, 0});
+              return ERROR_SUCCESS;
+            }),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Open("Batch\\Two", &key), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, TransactionOfAKilledProcessLeavesNothing) {
+  Create("Kept");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    layer::ResetRegistryForTesting();
+    layer::RunRegistryTransaction([]() -> LONG {
+      HKEY key = nullptr;
+      RegCreateKeyA(HKEY_CURRENT_USER, "Half\\Done", &key);
+      RegDeleteTreeA(HKEY_CURRENT_USER, "Kept");
+      _exit(9);  // killed in the middle
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 9);
+  layer::ResetRegistryForTesting();
+  HKEY key = nullptr;
+  EXPECT_EQ(Open("Half", &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Open("Kept", &key), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, DatabaseFilesArePrivate) {
+  Set(Create("Private"), "v", REG_DWORD, {1, 0, 0, 0});
+  for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((root() / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
 }
 
 }  // namespace
