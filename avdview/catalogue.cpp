@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win/files.h"
+#include "win/system.h"
 
 namespace {
 
@@ -121,18 +122,9 @@ void CopyChars(const BYTE* data, DWORD size, DWORD& at, int length, std::string&
   at += count;
 }
 
-// Letter case as the catalogue's text (Windows-1252) has it: ASCII and the Latin-1 letters.
-unsigned char FoldCase(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 32);
-  return c;
-}
-
+// Letter case as the catalogue's text (Windows-1252) has it, by the system's own rule.
 bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
+  return a.size() == b.size() && lstrcmpiA(a.c_str(), b.c_str()) == 0;
 }
 
 }  // namespace

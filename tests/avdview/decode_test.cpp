@@ -177,6 +177,10 @@ TEST(AllArtistsEqual, IgnoresLetterCase) {
       {{"Solo"}, true},
       {{"Low Tide", "LOW TIDE", "low tide"}, true},
       {{"Caf\xc9", "caf\xe9"}, true},
+      // The letters of the code page beyond Latin-1: Š/š, Œ/œ, Ž/ž, Ÿ/ÿ.
+      {{"\x8a\x8c\x8e\x9f", "\x9a\x9c\x9e\xff"}, true},
+      {{"\xd7", "\xf7"}, false},  // × and ÷ are no letters
+      {{"\xdf", "SS"}, false},
       {{"Ann", "Anna"}, false},
       {{"Ann", "Ann", "Bo"}, false},
       {{"", "Artist"}, false},

@@ -126,8 +126,52 @@ void OutputDebugStringA(LPCSTR lpOutputString) {
   if (n == 0 || lpOutputString[n - 1] != '\n') std::fputc('\n', stderr);
 }
 
+namespace {
+
+// The case pairs of code page 1252.
+unsigned char UpperOf(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);  // à..þ but ÷
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
+
+unsigned char LowerOf(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);  // À..Þ but ×
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+}  // namespace
+
+// Compares the lower-case forms, so that the ASCII order stays that of case-folded paths.
 int lstrcmpiA(LPCSTR a, LPCSTR b) {
-  const std::string x = layer::LowerAscii(a ? a : "");
-  const std::string y = layer::LowerAscii(b ? b : "");
-  return x < y ? -1 : x > y ? 1 : 0;
+  const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
+  const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
+  for (;; ++x, ++y) {
+    const unsigned char p = LowerOf(*x);
+    const unsigned char q = LowerOf(*y);
+    if (p != q) return p < q ? -1 : 1;
+    if (p == 0) return 0;
+  }
+}
+
+LPSTR CharUpperA(LPSTR lpsz) {
+  const auto value = reinterpret_cast<ULONG_PTR>(lpsz);
+  if ((value >> 16) == 0) {
+    return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(UpperOf(static_cast<unsigned char>(value))));
+  }
+  for (char* c = lpsz; *c != '\0'; ++c) *c = static_cast<char>(UpperOf(static_cast<unsigned char>(*c)));
+  return lpsz;
 }

@@ -41,5 +41,9 @@ BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
 // Written to standard error.
 void OutputDebugStringA(LPCSTR lpOutputString);
 
-// String comparison without regard to letter case (ASCII letters), as Windows compares paths.
+// Letter case of the Windows code page (1252): ASCII, the Latin-1 letters and Š, Œ, Ž, Ÿ.
+// String comparison without regard to letter case, as Windows compares names and paths.
 int lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2);
+// Upper-cases the string in place and returns it; a pointer whose upper bits are zero holds
+// one character in its low byte instead, and the upper-cased character comes back the same way.
+LPSTR CharUpperA(LPSTR lpsz);
