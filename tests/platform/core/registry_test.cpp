@@ -580,10 +580,11 @@ TEST_F(RegistryTest, TransactionAppliesAllOrNothing) {
 
 TEST_F(RegistryTest, TransactionOfAKilledProcessLeavesNothing) {
   Create("Kept");
+  layer::ResetRegistryForTesting();  // no connection may cross the fork
+  open_.clear();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    layer::ResetRegistryForTesting();
     layer::RunRegistryTransaction([]() -> LONG {
       HKEY key = nullptr;
       RegCreateKeyA(HKEY_CURRENT_USER, "Half\\Done", &key);
