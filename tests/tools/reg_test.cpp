@@ -1,6 +1,7 @@
 // The built reg program, run on a fresh root.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,7 +42,7 @@ class RegToolTest : public FreshRoot {
   RegRun Reg(const std::vector<std::string>& args) {
     std::string command = ShellQuote(REG_PROGRAM);
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
-    command += " >" + ShellQuote((dir() / "out").string()) + " 2>" + ShellQuote((dir() / "err").string());
+    command += " </dev/null >" + ShellQuote((dir() / "out").string()) + " 2>" + ShellQuote((dir() / "err").string());
     int status = std::system(command.c_str());
     return RegRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir() / "out"), ReadFile(dir() / "err")};
   }
@@ -269,6 +270,83 @@ TEST_F(RegToolTest, ExportReplacesAnExistingFileWhole) {
   EXPECT_EQ(std::count_if(leftovers.begin(), leftovers.end(),
                           [](const std::string& n) { return n.find(".tmp") != std::string::npos; }),
             0);
+}
+
+// A file is checked whole before anything is written, and applied in one transaction: a
+// file that fails anywhere leaves the registry exactly as it was.
+TEST_F(RegToolTest, ImportIsAllOrNothing) {
+  RegCloseKey(Create("Software\\Kept"));
+  const std::string before = Dump("Software");
+  const std::string longName(256, 'k');
+  struct Case {
+    const char* what;
+    std::string badSection;
+    std::string error;
+  } cases[] = {
+      {"long key name", "[HKEY_CURRENT_USER\\Software\\" + longName + "]\n",
+       "a key name longer than 255 characters in HKEY_CURRENT_USER\\Software\\" + longName + "."},
+      {"empty key name", "[HKEY_CURRENT_USER\\a\\\\b]\n", "an empty key name in HKEY_CURRENT_USER\\a\\\\b."},
+      {"root deleted", "[-HKEY_CURRENT_USER]\n", "a root key cannot be deleted: HKEY_CURRENT_USER."},
+      {"unknown root", "[HKEY_USERS\\x]\n", "invalid key name HKEY_USERS\\x."},
+  };
+  const std::filesystem::path file = dir() / "bad.reg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New]\n\"a\"=dword:00000001\n\n"
+                           "[-HKEY_CURRENT_USER\\Software]\n\n"
+                        << c.badSection;
+    RegRun run = Reg({"import", file.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: " + file.string() + ": " + c.error + "\n");
+    EXPECT_EQ(Dump("Software"), before);
+  }
+}
+
+TEST_F(RegToolTest, ExportLeavesAnExistingFileWithoutY) {
+  const std::filesystem::path file = dir() / "kept.reg";
+  std::ofstream(file) << "mine";
+  RegCloseKey(Create("Software\\Small"));
+  RegRun run = Reg({"export", "HKCU\\Software\\Small", file.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: The file " + file.string() + " already exists; add /y to overwrite it.\n");
+  EXPECT_EQ(ReadFile(file), "mine");
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\Small", file.string(), "/y"}).status, 0);
+  EXPECT_EQ(ReadFile(file), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Small]\n\n");
+}
+
+// A pipe given as the file fails at once instead of waiting for a writer.
+TEST_F(RegToolTest, ImportOfAPipeFails) {
+  const std::filesystem::path fifo = dir() / "pipe.reg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RegRun run = Reg({"import", fifo.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "ERROR: Cannot read " + fifo.string() + ": permission denied.\n");
+}
+
+// Keys far deeper than any recursion could follow export and query whole.
+TEST_F(RegToolTest, DeepTreesExportAndQuery) {
+  std::string path = "Software\\Deep";
+  RegCloseKey(Create(path.c_str()));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  constexpr int kDepth = 3000;
+  for (int i = 0; i < kDepth; ++i) {
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyA(key, "d", &child), ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = child;
+  }
+  Set(key, "bottom", REG_DWORD, {7, 0, 0, 0});
+  RegCloseKey(key);
+  const std::string file = (dir() / "deep.reg").string();
+  ASSERT_EQ(Reg({"export", "HKCU\\Software\\Deep", file}).status, 0);
+  const std::string text = ReadFile(file);
+  std::string bottom = "[HKEY_CURRENT_USER\\Software\\Deep";
+  for (int i = 0; i < kDepth; ++i) bottom += "\\d";
+  EXPECT_NE(text.find(bottom + "]\n\"bottom\"=dword:00000007\n"), std::string::npos);
+  RegRun query = Reg({"query", "HKCU\\Software\\Deep", "/s", "/v", "bottom"});
+  EXPECT_EQ(query.status, 0) << query.err;
+  EXPECT_NE(query.out.find(bottom.substr(1) + "\n    bottom    REG_DWORD    0x7\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "win/registry.h"
 
 namespace {
@@ -78,6 +81,34 @@ TEST(RegFileTest, WrittenSectionsReadBackTheSame) {
 TEST(RegFileTest, NamesWithLineBreaksCannotBeWritten) {
   EXPECT_FALSE(reg::FormatSection(FileSection{"HKEY_CURRENT_USER\\a\nb", false, {}}));
   EXPECT_FALSE(reg::FormatSection(FileSection{"HKEY_CURRENT_USER\\a", false, {FileValue{"x\ny", false, 1, {0}}}}));
+}
+
+// A NUL inside a name would cut it short when handed on and so write to another name.
+TEST(RegFileTest, NulInANameRefusesTheFile) {
+  using namespace std::string_literals;
+  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a\0b]\n"s).error, "line 2: a NUL character in a key name");
+  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\0y\"=dword:1\n"s).error,
+            "line 3: a NUL character in a value name");
+  // Data may hold one: it is stored as it stands.
+  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\"=\"y\0z\"\n"s).sections.at(0).values.at(0).data,
+            Bytes("y\0z\0"s));
+}
+
+// Long data split over many lines reads back whole.
+TEST(RegFileTest, ContinuedHexLinesJoin) {
+  std::string text = "REGEDIT4\n[HKCU\\a]\n\"big\"=hex:00,\\\n";
+  std::vector<BYTE> expected{0};
+  for (int i = 1; i < 1000; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "  %02x%s\n", i & 0xff, i + 1 < 1000 ? ",\\" : "");
+    text += line;
+    expected.push_back(static_cast<BYTE>(i));
+  }
+  text += "\"after\"=dword:2\n";
+  auto parsed = ParseRegFile(text);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.sections.at(0).values.size(), 2u);
+  EXPECT_EQ(parsed.sections[0].values[0].data, expected);
 }
 
 struct BadFile {

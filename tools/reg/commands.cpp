@@ -1,25 +1,29 @@
 #include "commands.h"
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "layer/registry_transaction.h"
+#include "layer/whole_file.h"
 #include "regfile.h"
+#include "valuetext.h"
 #include "win/registry.h"
 
 namespace reg {
 namespace {
 
-constexpr DWORD kRegQword = 11;
-constexpr std::uintmax_t kMaxImportSize = 64u << 20;
+constexpr std::size_t kMaxImportSize = 64u << 20;
+// Longest key name and value name the registry takes, in characters.
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxValueNameLength = 16383;
 constexpr const char* kNotFound = "The system was unable to find the specified registry key or value.";
 
 int Failure(const std::string& reason) {
@@ -105,6 +109,9 @@ class Key {
   Key& operator=(const Key&) = delete;
 
   LONG Open(const KeyPath& path) { return RegOpenKeyExA(path.root, path.subkey.c_str(), 0, KEY_READ, &handle_); }
+  LONG OpenChild(HKEY parent, const std::string& name) {
+    return RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ, &handle_);
+  }
   LONG Create(const KeyPath& path) {
     return RegCreateKeyExA(path.root, path.subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                            &handle_, nullptr);
@@ -124,22 +131,24 @@ LONG ReadValues(HKEY key, std::vector<FileValue>* values) {
                             nullptr, nullptr);
   };
   if (LONG rc = measure(); rc != ERROR_SUCCESS) return rc;
+  // One buffer of the largest size for all values; each value takes only its own bytes.
+  std::string name(maxName + 1, '\0');
+  std::vector<BYTE> data(maxData + 1);
   for (DWORD index = 0;;) {
-    std::string name(maxName + 1, '\0');
-    std::vector<BYTE> data(maxData + 1);
-    DWORD nameSize = maxName + 1;
-    DWORD dataSize = maxData + 1;
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
     DWORD type = 0;
     LONG rc = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
     if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (rc == static_cast<LONG>(ERROR_MORE_DATA)) {  // written to meanwhile: measure again
       if (rc = measure(); rc != ERROR_SUCCESS) return rc;
+      name.assign(maxName + 1, '\0');
+      data.assign(maxData + 1, 0);
       continue;
     }
     if (rc != ERROR_SUCCESS) return rc;
-    name.resize(nameSize);
-    data.resize(dataSize);
-    values->push_back(FileValue{name, false, type, std::move(data)});
+    values->push_back(FileValue{name.substr(0, nameSize), false, type,
+                                std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
     ++index;
   }
 }
@@ -155,107 +164,39 @@ LONG ReadSubkeys(HKEY key, std::vector<std::string>* names) {
   }
 }
 
+using Visit = std::function<void(const KeyPath&, const std::vector<FileValue>&)>;
+
 // Calls `visit(path, values)` for the key and, depth first in enumeration order, every key
-// below it.
-LONG WalkTree(const KeyPath& path, const std::function<void(const KeyPath&, const std::vector<FileValue>&)>& visit) {
-  Key key;
-  if (LONG rc = key.Open(path); rc != ERROR_SUCCESS) return rc;
-  std::vector<FileValue> values;
-  std::vector<std::string> subkeys;
-  if (LONG rc = ReadValues(key.get(), &values); rc != ERROR_SUCCESS) return rc;
-  if (LONG rc = ReadSubkeys(key.get(), &subkeys); rc != ERROR_SUCCESS) return rc;
-  visit(path, values);
-  for (const std::string& name : subkeys) {
+// below it. Each key is opened from its parent's handle and the walk keeps its own stack, so
+// a key costs the same at any depth and no depth is too deep.
+LONG WalkTree(const KeyPath& top, const Visit& visit) {
+  struct Pending {
+    std::shared_ptr<Key> parent;  // null for the top key
+    KeyPath path;
+    std::string name;
+  };
+  std::vector<Pending> stack;
+  stack.push_back(Pending{nullptr, top, {}});
+  while (!stack.empty()) {
+    Pending next = std::move(stack.back());
+    stack.pop_back();
+    auto key = std::make_shared<Key>();
+    const bool isTop = next.parent == nullptr;
+    LONG rc = isTop ? key->Open(next.path) : key->OpenChild(next.parent->get(), next.name);
+    next.parent.reset();  // an open key keeps no ancestors open
     // A subkey deleted by someone else meanwhile is simply gone.
-    LONG rc = WalkTree(path.Child(name), visit);
-    if (rc != ERROR_SUCCESS && rc != static_cast<LONG>(ERROR_FILE_NOT_FOUND)) return rc;
+    if (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) && !isTop) continue;
+    if (rc != ERROR_SUCCESS) return rc;
+    std::vector<FileValue> values;
+    std::vector<std::string> subkeys;
+    if (rc = ReadValues(key->get(), &values); rc != ERROR_SUCCESS) return rc;
+    if (rc = ReadSubkeys(key->get(), &subkeys); rc != ERROR_SUCCESS) return rc;
+    visit(next.path, values);
+    for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name) {
+      stack.push_back(Pending{key, next.path.Child(*name), std::move(*name)});
+    }
   }
   return ERROR_SUCCESS;
-}
-
-// ---- printing values ----
-
-std::string TypeName(DWORD type) {
-  static const char* const names[] = {"REG_NONE",
-                                      "REG_SZ",
-                                      "REG_EXPAND_SZ",
-                                      "REG_BINARY",
-                                      "REG_DWORD",
-                                      "REG_DWORD_BIG_ENDIAN",
-                                      "REG_LINK",
-                                      "REG_MULTI_SZ",
-                                      "REG_RESOURCE_LIST",
-                                      "REG_FULL_RESOURCE_DESCRIPTOR",
-                                      "REG_RESOURCE_REQUIREMENTS_LIST",
-                                      "REG_QWORD"};
-  if (type < std::size(names)) return names[type];
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%x", type);
-  return buffer;
-}
-
-std::optional<DWORD> ParseTypeName(std::string_view name) {
-  for (DWORD type = 0; type <= kRegQword; ++type) {
-    if (EqualsNoCase(name, TypeName(type))) return type;
-  }
-  return std::nullopt;
-}
-
-std::string Hex(const std::vector<BYTE>& data) {
-  std::string out;
-  char buffer[4];
-  for (BYTE b : data) {
-    std::snprintf(buffer, sizeof buffer, "%02X", b);
-    out += buffer;
-  }
-  return out;
-}
-
-std::uint64_t LittleEndian(const std::vector<BYTE>& data) {
-  std::uint64_t v = 0;
-  for (std::size_t i = data.size(); i-- > 0;) v = v << 8 | data[i];
-  return v;
-}
-
-std::string DataText(const FileValue& value) {
-  const auto* chars = reinterpret_cast<const char*>(value.data.data());
-  char buffer[32];
-  switch (value.type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ: {
-      std::string_view text(chars, value.data.size());
-      return std::string(text.substr(0, text.find('\0')));
-    }
-    case REG_MULTI_SZ: {
-      std::string out;
-      std::string_view rest(chars, value.data.size());
-      while (!rest.empty() && rest.front() != '\0') {
-        std::size_t end = rest.find('\0');
-        if (!out.empty()) out += "\\0";
-        out += rest.substr(0, end);
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-      }
-      return out;
-    }
-    case REG_DWORD:
-      if (value.data.size() != 4) break;
-      std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(LittleEndian(value.data)));
-      return buffer;
-    case REG_DWORD_BIG_ENDIAN:
-      if (value.data.size() != 4) break;
-      std::snprintf(
-          buffer, sizeof buffer, "0x%x",
-          static_cast<unsigned>(value.data[0] << 24 | value.data[1] << 16 | value.data[2] << 8 | value.data[3]));
-      return buffer;
-    case kRegQword:
-      if (value.data.size() != 8) break;
-      std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(LittleEndian(value.data)));
-      return buffer;
-    default:
-      break;
-  }
-  return Hex(value.data);
 }
 
 std::string ValueLine(const FileValue& value) {
@@ -353,72 +294,6 @@ int Query(const Options& o) {
 
 // ---- add ----
 
-std::optional<std::uint64_t> ParseNumber(const std::string& text, std::uint64_t max) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0' || end == text.c_str() + (hex ? 2 : 0) || v > max) return std::nullopt;
-  return v;
-}
-
-std::optional<std::vector<BYTE>> ParseHexData(const std::string& text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::vector<BYTE> data;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    auto byte = ParseNumber("0x" + text.substr(i, 2), 0xff);
-    if (!byte || text[i] == '+' || text[i] == '-' || text[i] == ' ') return std::nullopt;
-    data.push_back(static_cast<BYTE>(*byte));
-  }
-  return data;
-}
-
-std::optional<std::vector<BYTE>> EncodeData(DWORD type, const std::string& text, const std::string& separator) {
-  auto littleEndian = [](std::uint64_t v, int size) {
-    std::vector<BYTE> data;
-    for (int i = 0; i < size; ++i) data.push_back(static_cast<BYTE>(v >> (8 * i)));
-    return data;
-  };
-  switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ: {
-      std::vector<BYTE> data(text.begin(), text.end());
-      data.push_back(0);
-      return data;
-    }
-    case REG_MULTI_SZ: {
-      std::vector<BYTE> data;
-      std::string_view rest(text);
-      while (!rest.empty() && !separator.empty()) {
-        std::size_t cut = rest.find(separator);
-        std::string_view item = rest.substr(0, cut);
-        data.insert(data.end(), item.begin(), item.end());
-        data.push_back(0);
-        if (cut == std::string_view::npos) break;
-        rest.remove_prefix(cut + separator.size());
-      }
-      data.push_back(0);
-      return data;
-    }
-    case REG_DWORD:
-    case REG_DWORD_BIG_ENDIAN: {
-      auto v = ParseNumber(text.empty() ? "0" : text, 0xffffffffu);
-      if (!v) return std::nullopt;
-      std::vector<BYTE> data = littleEndian(*v, 4);
-      if (type == REG_DWORD_BIG_ENDIAN) std::reverse(data.begin(), data.end());
-      return data;
-    }
-    case kRegQword: {
-      auto v = ParseNumber(text.empty() ? "0" : text, ~std::uint64_t{0});
-      if (!v) return std::nullopt;
-      return littleEndian(*v, 8);
-    }
-    default:
-      return ParseHexData(text);
-  }
-}
-
 int Add(const Options& o) {
   if (o.positional.size() != 1 || o.allValues || o.recurse) return Failure("Invalid syntax.");
   auto path = ParseKeyPath(o.positional[0]);
@@ -475,30 +350,21 @@ int Delete(const Options& o) {
 
 // ---- export and import ----
 
-// Writes the file whole: a temporary file beside it, renamed into place.
-bool WriteFileWhole(const std::filesystem::path& file, const std::string& text, std::string* error) {
-  std::random_device random;
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(random());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      *error = "Cannot write " + file.string() + ".";
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    *error = "Cannot write " + file.string() + ": " + ec.message() + ".";
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+std::string SystemErrorText(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// Windows' reg asks before it overwrites a file; without someone at a terminal to answer, the
+// file is left alone.
+bool MayOverwrite(const std::string& file) {
+  if (!::isatty(STDIN_FILENO)) return false;
+  std::fprintf(stderr, "File %s already exists. Overwrite it (Yes/No)? ", file.c_str());
+  std::fflush(stderr);
+  char answer[16] = {};
+  if (!std::fgets(answer, sizeof answer, stdin)) return false;
+  return answer[0] == 'y' || answer[0] == 'Y';
 }
 
 int Export(const Options& o) {
@@ -507,6 +373,7 @@ int Export(const Options& o) {
   }
   auto path = ParseKeyPath(o.positional[0]);
   if (!path) return Failure("Invalid key name.");
+  const std::string file(o.positional[1]);
   std::string text(kFileHeader);
   bool representable = true;
   LONG rc = WalkTree(*path, [&](const KeyPath& at, const std::vector<FileValue>& values) {
@@ -519,36 +386,41 @@ int Export(const Options& o) {
   });
   if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
   if (!representable) return Failure("A key or value name holds a line break and cannot be exported.");
-  std::string error;
-  if (!WriteFileWhole(std::filesystem::path(std::string(o.positional[1])), text, &error)) return Failure(error);
+  bool replace = o.force;
+  if (!layer::WriteWholeFile(file, text, !replace)) {
+    if (errno != EEXIST) return Failure("Cannot write " + file + ": " + SystemErrorText(errno) + ".");
+    if (!MayOverwrite(file)) return Failure("The file " + file + " already exists; add /y to overwrite it.");
+    if (!layer::WriteWholeFile(file, text, false)) {
+      return Failure("Cannot write " + file + ": " + SystemErrorText(errno) + ".");
+    }
+  }
   return Success();
 }
 
-std::optional<std::string> ReadFileWhole(const std::filesystem::path& file, std::string* error) {
-  std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    *error = "Cannot read " + file.string() + ": " + ec.message() + ".";
-    return std::nullopt;
+// The reason a section cannot be applied, found before anything is written; empty when it
+// can.
+std::string CheckSection(const FileSection& section, std::optional<KeyPath>* path) {
+  *path = ParseKeyPath(section.key);
+  if (!*path) return "invalid key name " + section.key + ".";
+  if (section.remove && (*path)->subkey.empty()) return "a root key cannot be deleted: " + section.key + ".";
+  std::string_view rest = (*path)->subkey;
+  while (!rest.empty()) {
+    std::size_t cut = rest.find('\\');
+    std::string_view name = rest.substr(0, cut);
+    if (name.empty()) return "an empty key name in " + section.key + ".";
+    if (name.size() > kMaxKeyNameLength) return "a key name longer than 255 characters in " + section.key + ".";
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
   }
-  if (size > kMaxImportSize) {
-    *error = file.string() + " is too large for a registry file.";
-    return std::nullopt;
+  for (const FileValue& value : section.values) {
+    if (value.name.size() > kMaxValueNameLength) return "a value name longer than 16383 characters.";
   }
-  std::ifstream in(file, std::ios::binary);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
-    *error = "Cannot read " + file.string() + ".";
-    return std::nullopt;
-  }
-  return text;
+  return {};
 }
 
 LONG ApplySection(const FileSection& section, const KeyPath& path) {
   if (section.remove) {
-    LONG rc =
-        path.subkey.empty() ? static_cast<LONG>(ERROR_ACCESS_DENIED) : RegDeleteTreeA(path.root, path.subkey.c_str());
+    LONG rc = RegDeleteTreeA(path.root, path.subkey.c_str());
     return rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ERROR_SUCCESS : rc;
   }
   Key key;
@@ -566,28 +438,54 @@ int Import(const Options& o) {
   if (o.positional.size() != 1 || o.valueName || o.allValues || o.recurse || o.type || o.data) {
     return Failure("Invalid syntax.");
   }
-  std::filesystem::path file(std::string(o.positional[0]));
+  const std::string file(o.positional[0]);
+  auto text = layer::ReadWholeFile(file, kMaxImportSize);
+  if (!text) {
+    if (errno == EFBIG) return Failure(file + " is too large for a registry file.");
+    return Failure("Cannot read " + file + ": " + SystemErrorText(errno) + ".");
+  }
   std::string error;
-  auto text = ReadFileWhole(file, &error);
-  if (!text) return Failure(error);
-  // The whole file is checked before anything is written.
-  ParseResult parsed = ParseRegFile(*text);
-  if (!parsed.error.empty()) return Failure(file.string() + ": " + parsed.error);
-  std::vector<KeyPath> paths;
-  for (const FileSection& section : parsed.sections) {
-    auto path = ParseKeyPath(section.key);
-    if (!path) return Failure(file.string() + ": invalid key name " + section.key + ".");
-    paths.push_back(*path);
-  }
-  for (std::size_t i = 0; i < parsed.sections.size(); ++i) {
-    if (LONG rc = ApplySection(parsed.sections[i], paths[i]); rc != ERROR_SUCCESS) {
-      return Failure(paths[i].Full() + ": " + ErrorText(rc));
-    }
-  }
+  if (!ImportText(*text, &error)) return Failure(file + ": " + error);
   return Success();
 }
 
 }  // namespace
+
+// The whole text is read and every section checked before anything is written; then all of
+// it is applied in one transaction, so a failure (or the process dying) part way through
+// leaves the registry as it was.
+bool ImportText(std::string_view text, std::string* error) {
+  ParseResult parsed = ParseRegFile(text);
+  if (!parsed.error.empty()) {
+    *error = parsed.error;
+    return false;
+  }
+  std::vector<KeyPath> paths;
+  paths.reserve(parsed.sections.size());
+  for (const FileSection& section : parsed.sections) {
+    std::optional<KeyPath> path;
+    if (std::string reason = CheckSection(section, &path); !reason.empty()) {
+      *error = reason;
+      return false;
+    }
+    paths.push_back(*path);
+  }
+  std::size_t failedAt = 0;
+  LONG rc = layer::RunRegistryTransaction([&]() -> LONG {
+    for (std::size_t i = 0; i < parsed.sections.size(); ++i) {
+      failedAt = i;
+      if (LONG applied = ApplySection(parsed.sections[i], paths[i]); applied != ERROR_SUCCESS) return applied;
+    }
+    failedAt = parsed.sections.size();
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) {
+    *error = (failedAt < paths.size() ? paths[failedAt].Full() + ": " : std::string()) + ErrorText(rc) +
+             " Nothing was imported.";
+    return false;
+  }
+  return true;
+}
 
 int RunCommand(std::span<const std::string_view> args) {
   struct Command {

@@ -3,11 +3,15 @@
 // reported a failure on standard error.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace reg {
 
 // args[0] is the command name (query, add, delete, export, import; any case).
 int RunCommand(std::span<const std::string_view> args);
+
+// Imports REGEDIT4 text: all of it, or nothing with the reason in *error.
+bool ImportText(std::string_view text, std::string* error);
 
 }  // namespace reg

@@ -89,6 +89,8 @@ class Parser {
           key.remove_prefix(1);
         }
         if (key.empty()) return Fail("empty key name");
+        // A NUL would cut the name short when it is handed on, and so name another key.
+        if (key.find('\0') != std::string_view::npos) return Fail("a NUL character in a key name");
         section.key = std::string(key);
         result_.sections.push_back(std::move(section));
         continue;
@@ -126,7 +128,10 @@ class Parser {
     if (!NextPhysicalLine(&line)) return false;
     startLine_ = lineNumber_;
     *out = std::string(Trim(line));
-    while (!out->empty() && out->back() == '\\' && IsHexValueLine(*out) && NextPhysicalLine(&line)) {
+    // Asked once: joining lines never makes a hex line into something else, and asking
+    // again for every joined line would cost the length of the whole value each time.
+    if (!IsHexValueLine(*out)) return true;
+    while (!out->empty() && out->back() == '\\' && NextPhysicalLine(&line)) {
       out->pop_back();
       *out += Trim(line);
     }
@@ -205,6 +210,8 @@ class Parser {
       line.remove_prefix(1);
     } else if (!ParseQuoted(&line, &value->name)) {
       return false;
+    } else if (value->name.find('\0') != std::string::npos) {
+      return Error("a NUL character in a value name");
     }
     line = Trim(line);
     if (line.empty() || line.front() != '=') return Error("expected = after the value name");

@@ -1,0 +1,182 @@
+// The reg tool on large inputs against copying the file involved once, measured in the same
+// run (ratio_to_copy: the command's time over the copy's, summed over all iterations):
+//   Import/400000       `reg import` of one value written over 400,000 continued hex lines
+//   ExportDeep/4000     `reg export` of a key 4,000 keys deep (the file grows with the
+//                       square of the depth: every section names its whole path)
+//   ExportWide/200000   `reg export` of a key holding 200,000 values
+// The copy is CopyFileA, which writes the copy whole and flushes it, as every file the
+// programs write is written. The commands are linear: a deeper or wider key costs the same
+// per byte of the file.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "layer/paths.h"
+#include "layer/registry_store.h"
+#include "layer/registry_transaction.h"
+#include "layer/whole_file.h"
+#include "win/files.h"
+#include "win/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char gFolder[4096];
+
+void RemoveFolder() {
+  std::error_code error;
+  fs::remove_all(gFolder, error);
+}
+
+// A fresh root of the run's own, made once.
+const fs::path& Folder() {
+  static const fs::path folder = [] {
+    std::string pattern = (fs::temp_directory_path() / "savers-bench-XXXXXX").string();
+    if (pattern.size() >= sizeof gFolder || mkdtemp(pattern.data()) == nullptr) std::abort();
+    pattern.copy(gFolder, pattern.size());
+    std::atexit(RemoveFolder);
+    setenv("SAVERS_ROOT", (fs::path(pattern) / "root").c_str(), 1);
+    layer::ResetRootForTesting();
+    layer::ResetRegistryForTesting();
+    return fs::path(pattern);
+  }();
+  return folder;
+}
+
+// Runs a reg command with its "completed successfully" line kept off the report.
+int Reg(std::vector<std::string_view> args) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDOUT_FILENO);
+  const int status = reg::RunCommand(args);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(null);
+  ::close(saved);
+  return status;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CopyOnce(const fs::path& file) {
+  const std::string copy = (file.parent_path() / "copy.reg").string();
+  auto start = std::chrono::steady_clock::now();
+  if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) std::abort();
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+// A REGEDIT4 file with one binary value continued over `lines` lines of 25 bytes each.
+fs::path ImportFile(int lines) {
+  const fs::path file = Folder() / ("import-" + std::to_string(lines) + ".reg");
+  if (fs::exists(file)) return file;
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Bench]\n\"Big\"=hex:";
+  char item[4];
+  for (int line = 0; line < lines; ++line) {
+    text += line == 0 ? "" : "  ";
+    for (int i = 0; i < 25; ++i) {
+      std::snprintf(item, sizeof item, "%02x", (line * 25 + i) & 0xff);
+      text += item;
+      if (line + 1 < lines || i + 1 < 25) text += ',';
+    }
+    text += line + 1 < lines ? "\\\n" : "\n";
+  }
+  if (!layer::WriteWholeFile(file.string(), text, false)) std::abort();
+  return file;
+}
+
+void BM_Import(benchmark::State& state) {
+  const fs::path file = ImportFile(static_cast<int>(state.range(0)));
+  double copySeconds = 0, runSeconds = 0;
+  for (auto _ : state) {
+    copySeconds += CopyOnce(file);
+    auto start = std::chrono::steady_clock::now();
+    if (Reg({"import", file.c_str()}) != 0) state.SkipWithError("import failed");
+    double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    runSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ratio_to_copy"] = runSeconds / copySeconds;
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+BENCHMARK(BM_Import)->Name("Import")->Arg(40000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// HKEY_CURRENT_USER\Software\<name> made once by `fill` inside one transaction.
+void MakeKey(const std::string& name, const std::function<void(HKEY)>& fill) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\" + name).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return;
+  }
+  layer::RunRegistryTransaction([&]() -> LONG {
+    if (RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\" + name).c_str(), &key) != ERROR_SUCCESS) std::abort();
+    fill(key);
+    RegCloseKey(key);
+    return ERROR_SUCCESS;
+  });
+}
+
+void Export(benchmark::State& state, const std::string& name) {
+  const fs::path file = Folder() / (name + ".reg");
+  const std::string keyPath = "HKCU\\Software\\" + name;
+  double copySeconds = 0, runSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (Reg({"export", keyPath, file.c_str(), "/y"}) != 0) state.SkipWithError("export failed");
+    double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    runSeconds += seconds;
+    state.SetIterationTime(seconds);
+    copySeconds += CopyOnce(file);
+  }
+  state.counters["ratio_to_copy"] = runSeconds / copySeconds;
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
+void BM_ExportDeep(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const std::string name = "Deep" + std::to_string(depth);
+  Folder();
+  MakeKey(name, [&](HKEY top) {
+    HKEY key = top;
+    for (int i = 0; i < depth; ++i) {
+      HKEY child = nullptr;
+      if (RegCreateKeyA(key, "d", &child) != ERROR_SUCCESS) std::abort();
+      BYTE level[4] = {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), 0, 0};
+      RegSetValueExA(child, "level", 0, REG_DWORD, level, 4);
+      if (key != top) RegCloseKey(key);
+      key = child;
+    }
+    if (key != top) RegCloseKey(key);
+  });
+  Export(state, name);
+}
+BENCHMARK(BM_ExportDeep)->Name("ExportDeep")->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportWide(benchmark::State& state) {
+  const int values = static_cast<int>(state.range(0));
+  const std::string name = "Wide" + std::to_string(values);
+  Folder();
+  MakeKey(name, [&](HKEY key) {
+    for (int i = 0; i < values; ++i) {
+      const std::string value = "Value " + std::to_string(i);
+      BYTE data[8] = {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), static_cast<BYTE>(i >> 16), 1, 2, 3, 4, 5};
+      RegSetValueExA(key, value.c_str(), 0, REG_BINARY, data, sizeof data);
+    }
+  });
+  Export(state, name);
+}
+BENCHMARK(BM_ExportWide)->Name("ExportWide")->Arg(20000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
