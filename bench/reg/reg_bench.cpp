@@ -1,5 +1,7 @@
 // The reg tool on large inputs against copying the file involved once, measured in the same
-// run (ratio_to_copy: the command's time over the copy's, summed over all iterations):
+// run: ratio_to_copy is the command's time over the copy's, summed over all iterations;
+// cpu_ratio_to_copy the same in processor time (user and system), which a busy machine
+// distorts less:
 //   Import/400000       `reg import` of one value written over 400,000 continued hex lines
 //   ExportDeep/4000     `reg export` of a key 4,000 keys deep (the file grows with the
 //                       square of the depth: every section names its whole path)
@@ -11,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,11 +75,40 @@ int Reg(std::vector<std::string_view> args) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double CopyOnce(const fs::path& file) {
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall and processor time of one run of `work`.
+struct Times {
+  double wall = 0, cpu = 0;
+  Times& operator+=(const Times& o) {
+    wall += o.wall;
+    cpu += o.cpu;
+    return *this;
+  }
+};
+template <typename Work>
+Times Measure(Work&& work) {
+  const double cpu = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return Times{Seconds(std::chrono::steady_clock::now() - start), CpuSeconds() - cpu};
+}
+
+Times CopyOnce(const fs::path& file) {
   const std::string copy = (file.parent_path() / "copy.reg").string();
-  auto start = std::chrono::steady_clock::now();
-  if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) std::abort();
-  return Seconds(std::chrono::steady_clock::now() - start);
+  return Measure([&] {
+    if (!CopyFileA(file.c_str(), copy.c_str(), FALSE)) std::abort();
+  });
+}
+
+void Report(benchmark::State& state, const Times& run, const Times& copy, const fs::path& file) {
+  state.counters["ratio_to_copy"] = run.wall / copy.wall;
+  state.counters["cpu_ratio_to_copy"] = run.cpu / copy.cpu;
+  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
 
 // A REGEDIT4 file with one binary value continued over `lines` lines of 25 bytes each.
@@ -99,17 +132,16 @@ fs::path ImportFile(int lines) {
 
 void BM_Import(benchmark::State& state) {
   const fs::path file = ImportFile(static_cast<int>(state.range(0)));
-  double copySeconds = 0, runSeconds = 0;
+  Times copy, run;
   for (auto _ : state) {
-    copySeconds += CopyOnce(file);
-    auto start = std::chrono::steady_clock::now();
-    if (Reg({"import", file.c_str()}) != 0) state.SkipWithError("import failed");
-    double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    runSeconds += seconds;
-    state.SetIterationTime(seconds);
+    copy += CopyOnce(file);
+    const Times once = Measure([&] {
+      if (Reg({"import", file.c_str()}) != 0) state.SkipWithError("import failed");
+    });
+    run += once;
+    state.SetIterationTime(once.wall);
   }
-  state.counters["ratio_to_copy"] = runSeconds / copySeconds;
-  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  Report(state, run, copy, file);
 }
 BENCHMARK(BM_Import)->Name("Import")->Arg(40000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -131,17 +163,16 @@ void MakeKey(const std::string& name, const std::function<void(HKEY)>& fill) {
 void Export(benchmark::State& state, const std::string& name) {
   const fs::path file = Folder() / (name + ".reg");
   const std::string keyPath = "HKCU\\Software\\" + name;
-  double copySeconds = 0, runSeconds = 0;
+  Times copy, run;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (Reg({"export", keyPath, file.c_str(), "/y"}) != 0) state.SkipWithError("export failed");
-    double seconds = Seconds(std::chrono::steady_clock::now() - start);
-    runSeconds += seconds;
-    state.SetIterationTime(seconds);
-    copySeconds += CopyOnce(file);
+    const Times once = Measure([&] {
+      if (Reg({"export", keyPath, file.c_str(), "/y"}) != 0) state.SkipWithError("export failed");
+    });
+    run += once;
+    state.SetIterationTime(once.wall);
+    copy += CopyOnce(file);
   }
-  state.counters["ratio_to_copy"] = runSeconds / copySeconds;
-  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  Report(state, run, copy, file);
 }
 
 void BM_ExportDeep(benchmark::State& state) {

@@ -271,7 +271,7 @@ int Query(const Options& o) {
 
   LONG rc = ERROR_SUCCESS;
   if (o.recurse) {
-    rc = WalkTree(*path, visit);
+    rc = layer::ReadRegistrySnapshot([&] { return WalkTree(*path, visit); });
   } else {
     Key key;
     rc = key.Open(*path);
@@ -376,13 +376,15 @@ int Export(const Options& o) {
   const std::string file(o.positional[1]);
   std::string text(kFileHeader);
   bool representable = true;
-  LONG rc = WalkTree(*path, [&](const KeyPath& at, const std::vector<FileValue>& values) {
-    auto section = FormatSection(FileSection{at.Full(), false, values});
-    if (section) {
-      text += *section;
-    } else {
-      representable = false;
-    }
+  LONG rc = layer::ReadRegistrySnapshot([&] {
+    return WalkTree(*path, [&](const KeyPath& at, const std::vector<FileValue>& values) {
+      auto section = FormatSection(FileSection{at.Full(), false, values});
+      if (section) {
+        text += *section;
+      } else {
+        representable = false;
+      }
+    });
   });
   if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
   if (!representable) return Failure("A key or value name holds a line break and cannot be exported.");

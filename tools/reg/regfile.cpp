@@ -190,18 +190,24 @@ class Parser {
     return true;
   }
 
+  // "01,2,ff" (blanks around items allowed, a trailing comma too), one pass over the text.
   bool ParseHexBytes(std::string_view s, std::vector<BYTE>* out) {
     s = Trim(s);
-    if (s.empty()) return true;
+    out->reserve(out->size() + s.size() / 3 + 1);
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    };
     while (true) {
-      std::size_t comma = s.find(',');
-      std::string_view item = Trim(s.substr(0, comma));
-      std::uint64_t v = 0;
-      if (item.size() > 2 || !ParseHexNumber(item, 2, &v)) return Error("a bad byte in hex data");
-      out->push_back(static_cast<BYTE>(v));
-      if (comma == std::string_view::npos) return true;
-      s.remove_prefix(comma + 1);
-      if (Trim(s).empty()) return true;  // a trailing comma
+      skipBlanks();
+      if (i == s.size()) return true;  // empty data, or after a trailing comma
+      int value = 0, digits = 0;
+      for (int d; i < s.size() && (d = HexDigit(s[i])) >= 0; ++i, ++digits) value = value << 4 | d;
+      skipBlanks();
+      if (digits == 0 || digits > 2 || (i < s.size() && s[i] != ',')) return Error("a bad byte in hex data");
+      out->push_back(static_cast<BYTE>(value));
+      if (i == s.size()) return true;
+      ++i;  // the comma
     }
   }
 

@@ -178,10 +178,12 @@ void ResetRegistryForTesting() {
   registry.busyTimeout = kDefaultBusyTimeout;
 }
 
-LONG RunRegistryTransaction(const std::function<LONG()>& body) {
+namespace {
+
+LONG InTransaction(bool write, const std::function<LONG()>& body) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
-  if (LONG rc = registry.Get().BeginTransaction(); rc != ERROR_SUCCESS) return rc;
+  if (LONG rc = registry.Get().BeginTransaction(write); rc != ERROR_SUCCESS) return rc;
   LONG result = Err(ERROR_INVALID_FUNCTION);
   try {
     result = body();
@@ -191,9 +193,15 @@ LONG RunRegistryTransaction(const std::function<LONG()>& body) {
   }
   // A reset inside (tests only) has closed the database and so rolled back already.
   if (!registry.store) return result;
-  LONG ended = registry.store->EndTransaction(result == ERROR_SUCCESS);
+  LONG ended = registry.store->EndTransaction(write && result == ERROR_SUCCESS);
   return result == ERROR_SUCCESS ? ended : result;
 }
+
+}  // namespace
+
+LONG RunRegistryTransaction(const std::function<LONG()>& body) { return InTransaction(true, body); }
+
+LONG ReadRegistrySnapshot(const std::function<LONG()>& body) { return InTransaction(false, body); }
 
 void SetRegistryBusyTimeoutForTesting(std::chrono::milliseconds timeout) {
   Registry& registry = TheRegistry();

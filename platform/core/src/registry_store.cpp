@@ -304,6 +304,11 @@ template <typename Body>
 LONG Store::Run(Mode mode, Body&& body) {
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   try {
+    if (inTransaction_ && mode == Mode::kRead) {  // a read changes nothing to roll back
+      LONG result = body();
+      ResetStatements();
+      return result;
+    }
     Transaction txn(db_, mode, inTransaction_);
     LONG result = body();
     ResetStatements();
@@ -415,64 +420,96 @@ LONG Store::DeleteValue(KeyId key, std::string_view name) {
   });
 }
 
+// Inside an explicit transaction the database holds still but for this connection's own
+// writes; outside, every call is a transaction of its own and another process may have
+// written between two.
 bool Store::CursorCurrent(EnumCursor* cursor) {
-  Statement& s = Prepare("PRAGMA data_version");
-  s.Step();
-  const std::int64_t dataVersion = s.Int(0);
-  s.Restart();
+  std::int64_t stamp = -transactions_;
+  if (!inTransaction_) {
+    Statement& s = Prepare("PRAGMA data_version");
+    s.Step();
+    stamp = s.Int(0);
+    s.Restart();
+  }
   const std::int64_t ownChanges = sqlite3_total_changes64(db_);
-  const bool current = cursor->valid && cursor->dataVersion == dataVersion && cursor->ownChanges == ownChanges;
-  cursor->dataVersion = dataVersion;
+  const bool current = cursor->valid && cursor->stamp == stamp && cursor->ownChanges == ownChanges;
+  cursor->stamp = stamp;
   cursor->ownChanges = ownChanges;
+  if (!current) cursor->valid = false;
   return current;
 }
 
-// Subkeys come in folded-name order, which is unique among siblings, so the step after the
-// cursor is the first name above the one it holds.
+namespace {
+
+// How many items one enumeration step fetches ahead, and how many bytes of value data.
+constexpr int kFetchAhead = 256;
+constexpr std::size_t kFetchAheadBytes = 1u << 20;
+
+}  // namespace
+
+// Subkeys come in folded-name order, which is unique among siblings, so the items after the
+// cursor's last are those with a folded name above it.
 LONG Store::EnumKey(KeyId key, DWORD index, std::string* name, EnumCursor* cursor) {
   return Run(Mode::kRead, [&]() -> LONG {
-    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     const bool current = CursorCurrent(cursor);
+    const std::size_t fetched = cursor->names.size();
+    if (current && index >= cursor->first && index - cursor->first < fetched) {
+      *name = cursor->names[index - cursor->first];
+      return ERROR_SUCCESS;
+    }
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     Statement* s = nullptr;
-    if (current && index == cursor->index) {
-      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? AND fold >= ? ORDER BY fold LIMIT 1");
-      s->Bind(1, key).Bind(2, cursor->lastFold);
-    } else if (current && index == cursor->index + 1) {
-      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
-      s->Bind(1, key).Bind(2, cursor->lastFold);
+    if (current && fetched > 0 && index == cursor->first + fetched) {
+      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT ?");
+      s->Bind(1, key).Bind(2, cursor->lastFold).Bind(3, kFetchAhead);
     } else {
-      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
-      s->Bind(1, key).Bind(2, index);
+      s = &Prepare("SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT ? OFFSET ?");
+      s->Bind(1, key).Bind(2, kFetchAhead).Bind(3, index);
     }
     cursor->valid = false;
-    if (!s->Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    *name = s->Text(0);
-    cursor->lastFold = s->Text(1);
-    cursor->index = index;
+    cursor->names.clear();
+    while (s->Step()) {
+      cursor->names.push_back(s->Text(0));
+      cursor->lastFold = s->Text(1);
+    }
+    if (cursor->names.empty()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    cursor->first = index;
     cursor->valid = true;
+    *name = cursor->names.front();
     return ERROR_SUCCESS;
   });
 }
 
-// Values come in creation (id) order; the step after the cursor is the first id above it.
+// Values come in creation (id) order; the items after the cursor's last have a higher id.
 LONG Store::EnumValue(KeyId key, DWORD index, Value* value, EnumCursor* cursor) {
   return Run(Mode::kRead, [&]() -> LONG {
-    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     const bool current = CursorCurrent(cursor);
+    const std::size_t fetched = cursor->values.size();
+    if (current && index >= cursor->first && index - cursor->first < fetched) {
+      *value = cursor->values[index - cursor->first];
+      return ERROR_SUCCESS;
+    }
+    if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     Statement* s = nullptr;
-    if (current && (index == cursor->index || index == cursor->index + 1)) {
-      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? AND id >= ? ORDER BY id LIMIT 1");
-      s->Bind(1, key).Bind(2, cursor->lastId + (index == cursor->index ? 0 : 1));
+    if (current && fetched > 0 && index == cursor->first + fetched) {
+      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? AND id > ? ORDER BY id LIMIT ?");
+      s->Bind(1, key).Bind(2, cursor->lastId).Bind(3, kFetchAhead);
     } else {
-      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
-      s->Bind(1, key).Bind(2, index);
+      s = &Prepare("SELECT id, name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT ? OFFSET ?");
+      s->Bind(1, key).Bind(2, kFetchAhead).Bind(3, index);
     }
     cursor->valid = false;
-    if (!s->Step()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-    cursor->lastId = s->Int(0);
-    *value = Value{s->Text(1), static_cast<DWORD>(s->Int(2)), s->Blob(3)};
-    cursor->index = index;
+    cursor->values.clear();
+    std::size_t bytes = 0;
+    while (bytes < kFetchAheadBytes && s->Step()) {
+      cursor->lastId = s->Int(0);
+      cursor->values.push_back(Value{s->Text(1), static_cast<DWORD>(s->Int(2)), s->Blob(3)});
+      bytes += cursor->values.back().data.size();
+    }
+    if (cursor->values.empty()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    cursor->first = index;
     cursor->valid = true;
+    *value = cursor->values.front();
     return ERROR_SUCCESS;
   });
 }
@@ -496,12 +533,13 @@ LONG Store::QueryInfo(KeyId key, KeyInfo* info) {
   });
 }
 
-LONG Store::BeginTransaction() {
+LONG Store::BeginTransaction(bool write) {
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   if (inTransaction_) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Fail(rc);
   inTransaction_ = true;
+  ++transactions_;
   return ERROR_SUCCESS;
 }
 

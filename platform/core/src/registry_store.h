@@ -39,15 +39,18 @@ struct Value {
   std::vector<BYTE> data;
 };
 
-// Where the last enumeration step of one open key stopped, so that asking for the next
-// index continues from there instead of counting from the first item. Kept per open key;
-// any write to the database since makes it stale.
+// What the last enumeration steps of one open key read: the items from index `first` on,
+// fetched together, so that asking for the next index is served from here or continues
+// from the last item instead of counting from the first. Kept per open key; any write to the
+// database since makes it stale.
 struct EnumCursor {
   bool valid = false;
-  DWORD index = 0;
-  std::int64_t lastId = 0;  // values: the id of the value at `index`
-  std::string lastFold;     // subkeys: the folded name of the subkey at `index`
-  std::int64_t dataVersion = 0;
+  DWORD first = 0;
+  std::vector<Value> values;        // for values
+  std::vector<std::string> names;   // for subkeys
+  std::int64_t lastId = 0;          // values: the id of the last one fetched
+  std::string lastFold;             // subkeys: the folded name of the last one fetched
+  std::int64_t stamp = 0;
   std::int64_t ownChanges = 0;
 };
 
@@ -93,9 +96,10 @@ class Store {
   // below `parent` (its subkeys and values).
   LONG DeleteTree(KeyId parent, std::span<const std::string> path);
 
-  // Between these two, every call joins one transaction (each call still applies whole or
-  // not at all inside it); EndTransaction commits or rolls back.
-  LONG BeginTransaction();
+  // Between these two, every call joins one transaction (each write still applies whole or
+  // not at all inside it); EndTransaction commits or rolls back. A read-only one sees one
+  // unchanging state of the database and costs a call no transaction of its own.
+  LONG BeginTransaction(bool write);
   LONG EndTransaction(bool commit);
 
  private:
@@ -128,6 +132,7 @@ class Store {
   std::chrono::milliseconds busyTimeout_;
   sqlite3* db_ = nullptr;
   bool inTransaction_ = false;
+  std::int64_t transactions_ = 0;  // explicit transactions begun, to stamp cursors inside one
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
   std::set<int> reported_;
 };

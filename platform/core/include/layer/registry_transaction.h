@@ -1,5 +1,5 @@
 #pragma once
-// Several registry calls applied as one: all of them or none.
+// Several registry calls as one: writes applied all or none, reads from one state.
 
 #include <functional>
 
@@ -12,5 +12,11 @@ namespace layer {
 // before. Other threads' registry calls wait until it is over. Returns what `body` returned,
 // or the error that kept the transaction from starting or committing.
 LONG RunRegistryTransaction(const std::function<LONG()>& body);
+
+// Runs `body`, whose registry calls all see one unchanging state of the registry, as it was
+// at the first of them: a walk over many keys reads a consistent tree, and quickly, since
+// the calls need no transaction each. Writes from other processes wait for nothing and
+// show after it. Returns what `body` returned.
+LONG ReadRegistrySnapshot(const std::function<LONG()>& body);
 
 }  // namespace layer
