@@ -35,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   crt::srand(1);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   ZoikList list;
-  ReadPopulation(in, list, dc);
+  const int read = ReadPopulation(in, list, dc);
+  // A direction outside 0..3 is read as it stands and ends the program at that Zoikling's
+  // first step, as designed; the fuzzer turns it to go on stepping.
+  for (int i = 0; i < read && !list.empty(); ++i, list.advance()) {
+    if (list.current()->Dir < 0 || list.current()->Dir > 3) list.current()->Dir &= 3;
+  }
   for (int step = 0; step < 300 && !list.empty(); ++step) StepCurrent(list, dc);
   std::ostringstream out;
   WritePopulation(out, list);

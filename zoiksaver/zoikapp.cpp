@@ -56,13 +56,17 @@ void ZoikProgramStart() {
 TZoikWindow::TZoikWindow(TWindow* parent, const char* title, TModule* module)
     : TScrnSavWindow(parent, title, module), dc(new TWindowDC(GetHandle())) {
   std::string text;
+  bool loaded = false;
   if (ReadWholeFile("Zoikling.dat", text)) {
     numDormant = numZoiks = newZoiks = dedZoiks = oldZoiks = dedInfants = 0;
     Fem = nullptr;
     std::istringstream in(text);
-    ReadPopulation(in, zoiks, *dc);
-    LogCount("Original Population:  ", numZoiks);
-  } else {
+    // A file from which no Zoikling could be read (empty, garbage) counts as missing: else
+    // its empty world would be saved back and the saver stay blank for good.
+    loaded = ReadPopulation(in, zoiks, *dc) > 0;
+    if (loaded) LogCount("Original Population:  ", numZoiks);
+  }
+  if (!loaded) {
     const int n = MaxX * MaxY / 500;
     for (int i = 0; i < n; ++i) zoiks.add(*dc);
   }

@@ -193,9 +193,8 @@ Record ReadZoik(std::istream& in, Zoik& z, std::vector<TPoint>& points) {
       !Int(in, z.Age, ok) || !Triple(in, z.DormancyDrop, z.DormancyDropAllele, ok) ||
       !Triple(in, z.DormancyLevel, z.DormancyLevelAllele, ok))
     return Record::Broken;
-  // A direction outside 0..3 would stop the program at its first step; the record is
-  // dropped instead.
-  if (z.Dir < 0 || z.Dir > 3) ok = false;
+  // A direction outside 0..3 is kept as it stands: the Zoikling's first step reports it in
+  // "Zoik.dbg" and ends the program, and the file, not yet saved over, loses nothing.
   long long count = 0;
   bool countOk = true;
   if (!Number(in, count, countOk, kMaxSegments) || !countOk) return Record::Broken;

@@ -48,6 +48,8 @@ int StepCurrent(ZoikList& list, TDC& dc);
 void WritePopulation(std::ostream& out, ZoikList& list);
 
 // Reads a population into the (empty) list and draws every body read. Points are brought
-// onto the screen; a record with impossible values is dropped, and text where a number
-// belongs ends the reading with the records read so far. Returns the number of Zoiklings read.
+// onto the screen; a record with impossible values (a number beyond any the program makes,
+// no body) is dropped, and text where a number belongs ends the reading with the records read
+// so far. A direction outside 0..3 is kept, for the step to report. Returns the number of
+// Zoiklings read.
 int ReadPopulation(std::istream& in, ZoikList& list, TDC& dc);

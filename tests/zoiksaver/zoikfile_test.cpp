@@ -91,6 +91,23 @@ TEST_F(ZoikFile, ColourNumbersOutOfRangeReadAsBlueAndYellow) {
   EXPECT_EQ(z->NeckColour, yellow);
 }
 
+// A direction outside 0..3 is no reason to drop a Zoikling: it is kept as it stands, and its
+// first step reports it and ends the program (so the file is never saved over).
+TEST_F(ZoikFile, DirectionOutsideTheRangeIsKept) {
+  for (const char* dir : {"-1", "4", "7"}) {
+    SCOPED_TRACE(dir);
+    while (!list.empty()) list.delCurr();
+    numZoiks = 0;
+    ASSERT_EQ(Read("3\n9\n" + Record(1) + Record(2, dir) + Record(3)), 3);
+    std::vector<int> dirs;
+    for (int i = 0; i < 3; ++i, list.advance()) dirs.push_back(list.current()->Dir);
+    std::sort(dirs.begin(), dirs.end());
+    std::vector<int> expected{1, 1, std::stoi(dir)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dirs, expected);
+  }
+}
+
 struct Damaged {
   const char* name;
   std::string text;
@@ -110,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Damaged{"Empty", "", 0}, Damaged{"NegativeCount", "-3\n9\n" + Record(1), 0},
                       Damaged{"CountBeyondRecords", "5\n9\n" + Record(1) + "\n" + Record(2), 2},
                       Damaged{"CountBelowRecords", "1\n9\n" + Record(1) + "\n" + Record(2), 1},
-                      Damaged{"DirectionOutOfRange", "3\n9\n" + Record(1) + Record(2, "7") + Record(3), 2},
+                      Damaged{"HighestDirection", "3\n9\n" + Record(1) + Record(2, "3") + Record(3), 3},
                       Damaged{"NoSegments", "2\n9\n" + Record(1, "1", "0") + Record(2), 1},
                       Damaged{"HugeValue", "2\n9\n" + Record(1, "1", "1\n(1,1)", "0\n0\n0\n99999999999") + Record(2), 1},
                       Damaged{"TextForANumber", "3\n9\n" + Record(1) + Record(2, "up") + Record(3), 1},

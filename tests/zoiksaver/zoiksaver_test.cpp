@@ -1,6 +1,8 @@
 // ZoikSaver end to end: the real program headless in a fresh root and folder, ended after a
 // while as by a key press.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -189,18 +191,52 @@ TEST_F(ZoikSaverRun, ConfigurationEndsAtOnce) {
 }
 
 TEST_F(ZoikSaverRun, DamagedPopulationKeepsTheGoodRecords) {
-  Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
-                            std::regex_replace(Zoikling(2, true, "1\n(5,5)"), std::regex("\n1\n20000\n"), "\n9\n20000\n") +
+  Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") + Zoikling(2, true, "0") +
                             Zoikling(3, true, "2\n(90,90)\n(91,90)") + "garbage\n");
   EXPECT_EQ(Run("/s", 500), 0u);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  2\n"), std::string::npos) << Text("ZoikStat.dat");
   EXPECT_FALSE(fs::exists(dir() / "Zoik.dbg"));
 }
 
+// A direction outside 0..3 is reported at the Zoikling's first step; the program ends with
+// code 1 and the population file stays as it was.
+TEST_F(ZoikSaverRun, DirectionOutOfRangeIsReportedAndLosesNothing) {
+  const std::string population =
+      "2\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
+      std::regex_replace(Zoikling(2, true, "2\n(5,5)\n(6,5)"), std::regex("\n1\n20000\n"), "\n4\n20000\n");
+  Write("Zoikling.dat", population);
+  EXPECT_EQ(Run("/s", 5000), 1u);
+  EXPECT_EQ(Text("Zoik.dbg"), "ERROR: Dir = 4\n");
+  EXPECT_EQ(Text("Zoikling.dat"), population);
+}
+
+// A file from which no Zoikling can be read, or a folder or pipe by that name, gives a new
+// population as a missing file does, and the program never waits on a pipe.
+TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
+  for (const char* text : {"", "garbage", "0\n10\n", "2\n10\n1\n"}) {
+    SCOPED_TRACE(text);
+    Write("Zoikling.dat", text);
+    EXPECT_EQ(Run("/s", 300), 0u);
+    EXPECT_GT(FirstNumber(Text("Zoikling.dat")), 500);
+  }
+  fs::remove(dir() / "Zoikling.dat");
+  ASSERT_EQ(mkfifo((dir() / "Zoikling.dat").c_str(), 0600), 0);
+  EXPECT_EQ(Run("/s", 300), 0u);
+  EXPECT_GT(FirstNumber(Text("Zoikling.dat")), 500);
+}
+
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
-  fs::create_directory(dir() / "Zoikling.dat");
+  fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
   EXPECT_EQ(Run("/s", 300), 2u);
-  EXPECT_NE(Text("ZoikStat.dat").find("Final Population:     0\n"), std::string::npos);
+  EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), 500) << Text("ZoikStat.dat");
+}
+
+// A temporary file of a save killed before its rename goes with the next save.
+TEST_F(ZoikSaverRun, SaveClearsTemporariesOfAKilledSave) {
+  Write(".Zoikling.dat.~AbC123", "half a population");
+  EXPECT_EQ(Run("/s", 300), 0u);
+  EXPECT_FALSE(fs::exists(dir() / ".Zoikling.dat.~AbC123"));
+  EXPECT_TRUE(fs::exists(dir() / "Zoikling.dat"));
 }
 
 }  // namespace
