@@ -131,6 +131,9 @@ class Parser {
     // Asked once: joining lines never makes a hex line into something else, and asking
     // again for every joined line would cost the length of the whole value each time.
     if (!IsHexValueLine(*out)) return true;
+    // Long data may run over many lines: room for the rest of the text at once, instead of
+    // copying the growing line over and over.
+    if (!out->empty() && out->back() == '\\') out->reserve(out->size() + (text_.size() - pos_));
     while (!out->empty() && out->back() == '\\' && NextPhysicalLine(&line)) {
       out->pop_back();
       *out += Trim(line);

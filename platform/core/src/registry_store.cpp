@@ -86,10 +86,13 @@ class Store::Statement {
                             SQLITE_TRANSIENT));
     return *this;
   }
+  // Value data, which may be large, is bound without a copy: it must outlive the statement's
+  // use, which it does, since every statement is reset and its bindings cleared before the
+  // call that bound them returns (Run resets them all).
   Statement& BindBlob(int index, std::span<const BYTE> data) {
     // A null pointer would bind NULL; an empty value is an empty blob.
     Check(data.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                       : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT));
+                       : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_STATIC));
     return *this;
   }
   // True while there is a row.

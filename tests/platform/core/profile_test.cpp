@@ -30,7 +30,8 @@ class ProfileTest : public FreshRoot {
 TEST_F(ProfileTest, ReadsWithDefaultsAndWithoutRegardToCase) {
   Spill(Ini("control.ini"),
         "; comment\r\n[Screen Saver.Quorvel 3.0]\r\n  biots = 40 \r\nname=\"Quoted value\"\r\n"
-        "empty=\r\n[Other]\r\nbiots=7\r\n");
+        "empty=\r\nnone=\"\"\r\nsingle=''\r\nx=\"x\"\r\nlone=\"\r\nmixed=\"x'\r\ninner=a\"b\"\r\n"
+        "[Other]\r\nbiots=7\r\n");
   char buffer[64];
   struct Case {
     const char* section;
@@ -42,6 +43,13 @@ TEST_F(ProfileTest, ReadsWithDefaultsAndWithoutRegardToCase) {
       {"screen saver.QUORVEL 3.0", "BIOTS", "x", "control.ini", "40"},
       {"Screen Saver.Quorvel 3.0", "name", "x", "control.ini", "Quoted value"},
       {"Screen Saver.Quorvel 3.0", "empty", "x", "control.ini", ""},
+      // One pair of enclosing quotes goes, and only a pair.
+      {"Screen Saver.Quorvel 3.0", "none", "x", "control.ini", ""},
+      {"Screen Saver.Quorvel 3.0", "single", "x", "control.ini", ""},
+      {"Screen Saver.Quorvel 3.0", "x", "-", "control.ini", "x"},
+      {"Screen Saver.Quorvel 3.0", "lone", "x", "control.ini", "\""},
+      {"Screen Saver.Quorvel 3.0", "mixed", "-", "control.ini", "\"x'"},
+      {"Screen Saver.Quorvel 3.0", "inner", "-", "control.ini", "a\"b\""},
       {"Screen Saver.Quorvel 3.0", "missing", "dflt  ", "control.ini", "dflt"},
       {"Missing", "biots", "d", "control.ini", "d"},
       {"Other", "biots", "d", "C:\\WINDOWS\\CONTROL.INI", "7"},

@@ -204,3 +204,22 @@ TEST(Dib, SetDibitsToDeviceTakesOnlyTheScanLinesGiven) {
   EXPECT_EQ(GetPixel(c.dc, 0, 2), RGB(0, 0, 0));  // scan line 0 was not given
   DeleteObject(p);
 }
+
+// Every raster operation against its truth table. With pattern 0xF0, source 0xCC and
+// destination 0xAA in each colour byte, bit k of the three is the k-th row of the table
+// (pattern bit 2, source bit 1, destination bit 0), so the result byte is the code itself.
+TEST(Blit, EveryRasterOperationFollowsItsTruthTable) {
+  Canvas source(Format::Rgb32, 2, 1), dest(Format::Rgb32, 2, 1);
+  Fill(source.dc, 2, 1, RGB(0xCC, 0xCC, 0xCC));
+  HBRUSH brush = CreateSolidBrush(RGB(0xF0, 0xF0, 0xF0));
+  HGDIOBJ old = SelectObject(dest.dc, brush);
+  for (unsigned code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    Fill(dest.dc, 2, 1, RGB(0xAA, 0xAA, 0xAA));
+    EXPECT_TRUE(BitBlt(dest.dc, 0, 0, 2, 1, source.dc, 0, 0, static_cast<DWORD>(code) << 16));
+    const auto b = static_cast<BYTE>(code);
+    EXPECT_EQ(Row(dest.dc, 0, 2), (std::vector<COLORREF>{RGB(b, b, b), RGB(b, b, b)}));
+  }
+  SelectObject(dest.dc, old);
+  DeleteObject(brush);
+}
