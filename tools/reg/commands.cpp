@@ -125,12 +125,13 @@ class Key {
 // ---- reading keys ----
 
 LONG ReadValues(HKEY key, std::vector<FileValue>* values) {
-  DWORD maxName = 0, maxData = 0;
+  DWORD count = 0, maxName = 0, maxData = 0;
   auto measure = [&] {
-    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName, &maxData,
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData,
                             nullptr, nullptr);
   };
   if (LONG rc = measure(); rc != ERROR_SUCCESS) return rc;
+  values->reserve(count);
   // One buffer of the largest size for all values; each value takes only its own bytes.
   std::string name(maxName + 1, '\0');
   std::vector<BYTE> data(maxData + 1);
@@ -378,12 +379,7 @@ int Export(const Options& o) {
   bool representable = true;
   LONG rc = layer::ReadRegistrySnapshot([&] {
     return WalkTree(*path, [&](const KeyPath& at, const std::vector<FileValue>& values) {
-      auto section = FormatSection(FileSection{at.Full(), false, values});
-      if (section) {
-        text += *section;
-      } else {
-        representable = false;
-      }
+      representable = AppendSection(at.Full(), false, values, &text) && representable;
     });
   });
   if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));

@@ -49,16 +49,24 @@ std::string FormatValue(const FileValue& value) {
     line += buffer;
   }
   // Long data is wrapped as the format allows: a trailing backslash, then an indented line.
+  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
+  out.reserve(value.data.size() * 3 + value.data.size() / 24 * 4 + line.size() + 2);
   for (std::size_t i = 0; i < value.data.size(); ++i) {
-    std::snprintf(buffer, sizeof buffer, "%02x%s", value.data[i], i + 1 < value.data.size() ? "," : "");
-    if (line.size() + std::char_traits<char>::length(buffer) > kHexLineWidth && line.back() == ',') {
-      out += line + "\\\n";
+    const bool last = i + 1 == value.data.size();
+    const std::size_t itemLength = last ? 2 : 3;
+    if (line.size() + itemLength > kHexLineWidth && line.back() == ',') {
+      out += line;
+      out += "\\\n";
       line = "  ";
     }
-    line += buffer;
+    line += kDigits[value.data[i] >> 4];
+    line += kDigits[value.data[i] & 15];
+    if (!last) line += ',';
   }
-  return out + line + "\n";
+  out += line;
+  out += '\n';
+  return out;
 }
 
 // ---- parsing ----
@@ -272,13 +280,27 @@ class Parser {
 }  // namespace
 
 std::optional<std::string> FormatSection(const FileSection& section) {
-  if (HasLineBreak(section.key)) return std::nullopt;
-  std::string out = "[" + std::string(section.remove ? "-" : "") + section.key + "]\n";
-  for (const FileValue& value : section.values) {
-    if (HasLineBreak(value.name)) return std::nullopt;
-    out += FormatValue(value);
+  std::string out;
+  if (!AppendSection(section.key, section.remove, section.values, &out)) return std::nullopt;
+  return out;
+}
+
+bool AppendSection(std::string_view key, bool remove, std::span<const FileValue> values, std::string* out) {
+  if (HasLineBreak(key)) return false;
+  const std::size_t start = out->size();
+  *out += '[';
+  if (remove) *out += '-';
+  *out += key;
+  *out += "]\n";
+  for (const FileValue& value : values) {
+    if (HasLineBreak(value.name)) {
+      out->resize(start);
+      return false;
+    }
+    *out += FormatValue(value);
   }
-  return out + "\n";
+  *out += '\n';
+  return true;
 }
 
 ParseResult ParseRegFile(std::string_view text) { return Parser(text).Run(); }

@@ -14,6 +14,7 @@
 //   [-HKEY_CURRENT_USER\Software\Old]
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ struct FileSection {
 // The text of one section followed by a blank line; nullopt when a name holds a line break,
 // which the format cannot carry.
 std::optional<std::string> FormatSection(const FileSection& section);
+// The same appended to *out; false, with *out as it was, when a name holds a line break.
+bool AppendSection(std::string_view key, bool remove, std::span<const FileValue> values, std::string* out);
 inline constexpr std::string_view kFileHeader = "REGEDIT4\n\n";
 
 struct ParseResult {
