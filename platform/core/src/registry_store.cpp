@@ -261,10 +261,9 @@ LONG Store::InitialiseSchema() {
       Statement& index = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_order'");
       bool indexed = index.Step();
       index.Restart();
-      if (!indexed) {
-        int rc = sqlite3_exec(db_, kValueOrderIndex, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) throw SqliteError{rc};
-      }
+      // Best effort: without the index (a database locked or read-only now) enumeration is
+      // slower, not wrong.
+      if (!indexed) sqlite3_exec(db_, kValueOrderIndex, nullptr, nullptr, nullptr);
     }
   } catch (const SqliteError& e) {
     return Fail(e.code);
