@@ -10,17 +10,56 @@ using namespace layer::gfx;
 
 namespace layer::gfx {
 
+namespace {
+
+// Shown pixels further apart than this are not combined (far beyond any surface's size).
+constexpr std::int64_t kMaxRunSpan = std::int64_t{1} << 20;
+
+// The source pixel destination pixel i shows, before mirroring (see StretchMap).
+std::int64_t Picked(std::int64_t i, std::int64_t destCount, std::int64_t sourceCount) {
+  if (sourceCount > destCount) return FloorDiv(2 * (i + 1) * sourceCount - destCount, 2 * destCount);
+  return CeilDiv((2 * i + 1) * sourceCount - 2 * destCount, 2 * destCount);
+}
+
+}  // namespace
+
 std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
                             int count) {
   std::vector<int> map(static_cast<std::size_t>(std::max(count, 0)), kNoSource);
   if (sourceCount <= 0 || destCount <= 0) return map;
   for (int k = 0; k < count; ++k) {
-    const std::int64_t i = std::int64_t{first} + k;
-    std::int64_t j = (2 * i + 1) * sourceCount / (2 * std::int64_t{destCount});
+    std::int64_t j = Picked(std::int64_t{first} + k, destCount, sourceCount);
     if (mirrored) j = sourceCount - 1 - j;
     map[k] = ClampCoord(sourceStart + j);
   }
   return map;
+}
+
+SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count) {
+  if (sourceCount <= destCount || destCount <= 0 || count <= 0) return;
+  // Shown pixels are distinct when shrinking, so a run is found by its shown pixel.
+  std::int64_t lo = sourceCount, hi = -1;
+  std::vector<Run> byIndex;
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t i = std::int64_t{first} + k;
+    std::int64_t a = i == 0 ? 0 : Picked(i - 1, destCount, sourceCount) + 1;
+    std::int64_t b = Picked(i, destCount, sourceCount);
+    if (mirrored) {
+      const std::int64_t t = sourceCount - 1 - b;
+      b = sourceCount - 1 - a;
+      a = t;
+    }
+    byIndex.push_back({ClampCoord(sourceStart + a), ClampCoord(sourceStart + b)});
+    lo = std::min(lo, mirrored ? a : b);
+    hi = std::max(hi, mirrored ? a : b);
+  }
+  if (hi - lo >= kMaxRunSpan) return;  // an absurd shrink: every pixel stands alone
+  base_ = ClampCoord(sourceStart + lo);
+  runs_.assign(static_cast<std::size_t>(hi - lo + 1), Run{0, -1});
+  for (const Run& r : byIndex) {
+    const int shown = mirrored ? r.lo : r.hi;
+    runs_[static_cast<std::size_t>(shown - base_)] = r;
+  }
 }
 
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
@@ -122,11 +161,22 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
+  const int mode = d->state.stretchMode;
+  const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
+  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+                                                 visible.left - dx.start, visible.right - visible.left)
+                                    : SourceRuns();
+  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
+                                                 visible.top - dy.start, visible.bottom - visible.top)
+                                    : SourceRuns();
   Converter convert(*s, *read, *d, *target);
-  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+  const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;
     v = convert(read->Get(px, py));
     return true;
+  };
+  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+    return StretchRead(mode, runsX, runsY, px, py, readPixel, v);
   });
   return TRUE;
 }
