@@ -250,6 +250,59 @@ static void EllipseFrame(HDC dc) {
   ShapeSizes(dc, Ellipse);
 }
 
+/* Every size from 1 x 1 to 7 x 7, and from 8 x 8 to 11 x 10. */
+static void EllipseGrid(HDC dc, int first, int last, int lastHeight) {
+  int w, h, x = 1, y;
+  for (w = first; w <= last; ++w) {
+    y = 1;
+    for (h = first; h <= lastHeight; ++h) {
+      Ellipse(dc, x, y, x + w, y + h);
+      y += h + 1;
+    }
+    x += w + 1;
+  }
+}
+
+static void EllipseGridSmall(HDC dc) {
+  CaseTools(dc, CasePen(0, CASE_WHITE), CaseBrush(CASE_RED));
+  EllipseGrid(dc, 1, 7, 7);
+}
+
+static void EllipseGridLarge(HDC dc) {
+  CaseTools(dc, CasePen(0, CASE_WHITE), CaseBrush(CASE_RED));
+  EllipseGrid(dc, 8, 11, 10);
+}
+
+static void EllipseGridNoPen(HDC dc) {
+  CaseTools(dc, 0, CaseBrush(CASE_RED));
+  EllipseGrid(dc, 1, 7, 7);
+}
+
+/* Rectangles and ellipses one or two pixels thin, with a pen and without. */
+static void ThinShapes(HDC dc) {
+  int row;
+  for (row = 0; row < 2; ++row) {
+    const int y = 1 + row * 18;
+    if (row == 0) {
+      CaseTools(dc, CasePen(0, CASE_WHITE), CaseBrush(CASE_RED));
+    } else {
+      CaseTools(dc, 0, CaseBrush(CASE_RED));
+    }
+    Rectangle(dc, 1, y, 2, y + 7);
+    Rectangle(dc, 4, y, 6, y + 7);
+    Rectangle(dc, 8, y, 15, y + 1);
+    Rectangle(dc, 8, y + 3, 15, y + 5);
+    Rectangle(dc, 8, y + 7, 11, y + 10);
+    Ellipse(dc, 17, y, 18, y + 7);
+    Ellipse(dc, 20, y, 22, y + 7);
+    Ellipse(dc, 24, y, 31, y + 1);
+    Ellipse(dc, 24, y + 3, 31, y + 5);
+    Ellipse(dc, 33, y, 34, y + 16);
+    Ellipse(dc, 36, y, 38, y + 16);
+    Ellipse(dc, 40, y, 43, y + 16);
+  }
+}
+
 static void EllipseWidePen(HDC dc) {
   CaseTools(dc, CasePen(3, CASE_WHITE), CaseBrush(CASE_RED));
   Ellipse(dc, 3, 3, 20, 14);
@@ -295,14 +348,15 @@ static void Beziers(HDC dc) {
 
 /* ---- Mix modes -------------------------------------------------------------------------------- */
 
-/* A line, a framed rectangle and an overlapping ellipse in the mode, over stripes. */
+/* A line, a framed rectangle and an overlapping framed octagon in the mode, over stripes. */
 static void Rop2Over(HDC dc, int mode) {
+  static const POINT octagon[8] = {{24, 10}, {36, 10}, {45, 16}, {45, 26}, {36, 33}, {24, 33}, {16, 26}, {16, 16}};
   CaseStripes(dc, 48, 36);
   SetROP2(dc, mode);
   CaseTools(dc, CasePen(0, CASE_CYAN), CaseBrush(CASE_MAGENTA));
   Rectangle(dc, 3, 3, 30, 22);
   CaseTools(dc, CasePen(0, CASE_GREEN), CaseBrush(CASE_BLUE));
-  Ellipse(dc, 16, 10, 45, 33);
+  Polygon(dc, octagon, 8);
   CaseLine(dc, 0, 34, 47, 0);
 }
 
@@ -324,19 +378,23 @@ static void Rop2MergePen(HDC dc) { Rop2Over(dc, R2_MERGEPEN); }
 static void Rop2White(HDC dc) { Rop2Over(dc, R2_WHITE); }
 
 /* Wide-pen shapes in a mode that changes a pixel differently when drawn twice. */
-static void WideInMode(HDC dc, int mode) {
+static void WideInMode(HDC dc, int mode, BOOL (*shape)(HDC, int, int, int, int)) {
   CaseStripes(dc, 48, 36);
   SetROP2(dc, mode);
   CaseTools(dc, CasePen(5, CASE_CYAN), CaseBrush(CASE_MAGENTA));
-  Rectangle(dc, 4, 4, 22, 20);
-  Ellipse(dc, 26, 4, 44, 20);
+  shape(dc, 4, 4, 22, 20);
+  CaseTools(dc, CasePen(3, CASE_CYAN), 0);
+  shape(dc, 26, 4, 44, 20);
   CaseTools(dc, CasePen(2, CASE_WHITE), CaseBrush(CASE_BLUE));
-  Rectangle(dc, 4, 24, 22, 33);
-  Ellipse(dc, 26, 24, 44, 33);
+  shape(dc, 4, 24, 22, 33);
+  CaseTools(dc, CasePen(4, CASE_WHITE), CaseBrush(CASE_BLUE));
+  shape(dc, 26, 24, 44, 33);
 }
 
-static void WideNot(HDC dc) { WideInMode(dc, R2_NOT); }
-static void WideXor(HDC dc) { WideInMode(dc, R2_XORPEN); }
+static void WideNot(HDC dc) { WideInMode(dc, R2_NOT, Rectangle); }
+static void WideXor(HDC dc) { WideInMode(dc, R2_XORPEN, Rectangle); }
+static void WideEllipseNot(HDC dc) { WideInMode(dc, R2_NOT, Ellipse); }
+static void WideEllipseXor(HDC dc) { WideInMode(dc, R2_XORPEN, Ellipse); }
 
 /* ---- Block transfers -------------------------------------------------------------------------- */
 
@@ -498,6 +556,10 @@ static const DrawCase kCases[] = {
     {"ellipse_no_pen", EllipseNoPen},
     {"ellipse_frame", EllipseFrame},
     {"ellipse_wide_pen", EllipseWidePen},
+    {"ellipse_grid_small", EllipseGridSmall},
+    {"ellipse_grid_large", EllipseGridLarge},
+    {"ellipse_grid_no_pen", EllipseGridNoPen},
+    {"thin_shapes", ThinShapes},
     {"polygon_alternate", PolygonAlternate},
     {"polygon_winding", PolygonWinding},
     {"beziers", Beziers},
@@ -519,6 +581,8 @@ static const DrawCase kCases[] = {
     {"rop2_white", Rop2White},
     {"wide_not", WideNot},
     {"wide_xor", WideXor},
+    {"wide_ellipse_not", WideEllipseNot},
+    {"wide_ellipse_xor", WideEllipseXor},
     {"patblt", PatBlts},
     {"bitblt", BitBlts},
     {"stretchblt_blackonwhite", StretchBlackOnWhite},

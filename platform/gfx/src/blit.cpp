@@ -24,11 +24,15 @@ std::int64_t Picked(std::int64_t i, std::int64_t destCount, std::int64_t sourceC
 }  // namespace
 
 std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count) {
+                            int count, bool firstOfRun) {
   std::vector<int> map(static_cast<std::size_t>(std::max(count, 0)), kNoSource);
   if (sourceCount <= 0 || destCount <= 0) return map;
+  firstOfRun = firstOfRun && sourceCount > destCount;
   for (int k = 0; k < count; ++k) {
-    std::int64_t j = Picked(std::int64_t{first} + k, destCount, sourceCount);
+    const std::int64_t i = std::int64_t{first} + k;
+    std::int64_t j = !firstOfRun ? Picked(i, destCount, sourceCount)
+                     : i == 0    ? 0
+                                 : Picked(i - 1, destCount, sourceCount) + 1;
     if (mirrored) j = sourceCount - 1 - j;
     map[k] = ClampCoord(sourceStart + j);
   }
@@ -151,8 +155,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (visible.Empty()) return TRUE;
   auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                          visible.left - dx.start, visible.right - visible.left);
+  const int mode = d->state.stretchMode;
+  const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
   auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
-                         visible.top - dy.start, visible.bottom - visible.top);
+                         visible.top - dy.start, visible.bottom - visible.top, !combines);
 
   // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
   Surface snapshot;
@@ -161,8 +167,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
-  const int mode = d->state.stretchMode;
-  const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
   const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                                                  visible.left - dx.start, visible.right - visible.left)
                                     : SourceRuns();

@@ -20,9 +20,11 @@ inline constexpr int kNoSource = INT_MIN;
 // destination pixel covers the source pixels whose centres fall inside it and shows the last
 // of them: j = floor((2 (i + 1) sw - dw) / (2 dw)). Enlarging, it shows the source pixel
 // nearest its centre, exact halves going to the lower one: j = ceil(((2i + 1) sw - 2 dw) / (2 dw)).
+// With `firstOfRun`, a shrinking destination pixel shows the first of its source pixels instead
+// (rows in the modes that drop pixels: whole source rows are left out after the one kept).
 // Mirrored, j becomes sw - 1 - j.
 std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count);
+                            int count, bool firstOfRun = false);
 
 // The source pixels a shown source pixel stands for along one axis: the run of pixels its
 // destination pixel covers when shrinking, the pixel alone otherwise.

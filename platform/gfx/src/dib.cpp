@@ -78,10 +78,10 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   if (!visible.Empty()) {
     const auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                                  visible.left - dx.start, visible.right - visible.left);
-    const auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
-                                 visible.top - dy.start, visible.bottom - visible.top);
     const int mode = d->state.stretchMode;
     const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
+    const auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
+                                 visible.top - dy.start, visible.bottom - visible.top, !combines);
     const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                                                    visible.left - dx.start, visible.right - visible.left)
                                       : SourceRuns();

@@ -148,6 +148,15 @@ void BoxSpans(const Box& box, const Box& clip, std::vector<Span>& out) {
   for (int y = b.top; y < b.bottom; ++y) out.push_back({y, b.left, b.right});
 }
 
+// The box a shape is drawn in: for an inside-frame pen wider than a pixel, the box shrunk so that
+// the pen stays inside the given one.
+Box InsideFrame(const DcObject& d, Box box) {
+  const PenObject& pen = *d.state.pen;
+  if (pen.style != PS_INSIDEFRAME || pen.width <= 1) return box;
+  const int inset = pen.width / 2;
+  return {box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+}
+
 // Fills the interior spans with the brush and the frame spans with the pen, leaving out of the
 // interior every pixel the frame covers, so that each pixel changes once under any mix.
 void FillShape(DcObject& d, const Surface& t, std::vector<Span>& interior, std::vector<Span>& frame) {
@@ -170,6 +179,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
       box.right -= 1;
       box.bottom -= 1;
     }
+    box = InsideFrame(d, box);
     const Box clip = d.ClipBox();
     if (box.Empty() || clip.Empty()) return true;
     std::vector<Span> interior, frame;
@@ -178,8 +188,11 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     }
     if (pen) {
       if (d.state.pen->width <= 1) {
-        // One-pixel outline: four runs, each pixel once.
-        for (int y = std::max(box.top, clip.top); y < std::min(box.bottom, clip.bottom); ++y) {
+        // One-pixel outline: four runs, each pixel once. It is the closed line through the
+        // corner pixels, each segment without its end point, so a 1 x 1 box draws nothing.
+        const bool dot = box.right - box.left == 1 && box.bottom - box.top == 1;
+        const int firstRow = dot ? box.bottom : std::max(box.top, clip.top);
+        for (int y = firstRow; y < std::min(box.bottom, clip.bottom); ++y) {
           if (y == box.top || y == box.bottom - 1) {
             frame.push_back({y, std::max(box.left, clip.left), std::min(box.right, clip.right)});
           } else {
@@ -206,6 +219,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
       box.right -= 1;
       box.bottom -= 1;
     }
+    box = InsideFrame(d, box);
     if (box.Empty()) return true;
     const Box clip = d.ClipBox();
     if (clip.Empty()) return true;
