@@ -12,9 +12,6 @@ namespace layer::gfx {
 
 namespace {
 
-// Shown pixels further apart than this are not combined (far beyond any surface's size).
-constexpr std::int64_t kMaxRunSpan = std::int64_t{1} << 20;
-
 // The source pixel destination pixel i shows, before mirroring (see StretchMap).
 std::int64_t Picked(std::int64_t i, std::int64_t destCount, std::int64_t sourceCount) {
   if (sourceCount > destCount) return FloorDiv(2 * (i + 1) * sourceCount - destCount, 2 * destCount);
@@ -39,11 +36,14 @@ std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, boo
   return map;
 }
 
-SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count) {
-  if (sourceCount <= destCount || destCount <= 0 || count <= 0) return;
-  // Shown pixels are distinct when shrinking, so a run is found by its shown pixel.
-  std::int64_t lo = sourceCount, hi = -1;
-  std::vector<Run> byIndex;
+SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count,
+                       int limit) {
+  if (sourceCount <= destCount || destCount <= 0 || count <= 0 || limit <= 0) return;
+  // Each destination pixel shows one pixel of its run that the source has (0 .. limit - 1);
+  // runs are disjoint, so the run is found again by that pixel.
+  std::vector<Run> runs;
+  map_.assign(static_cast<std::size_t>(count), kNoSource);
+  std::int64_t lo = limit, hi = -1;
   for (int k = 0; k < count; ++k) {
     const std::int64_t i = std::int64_t{first} + k;
     std::int64_t a = i == 0 ? 0 : Picked(i - 1, destCount, sourceCount) + 1;
@@ -53,17 +53,19 @@ SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mir
       b = sourceCount - 1 - a;
       a = t;
     }
-    byIndex.push_back({ClampCoord(sourceStart + a), ClampCoord(sourceStart + b)});
-    lo = std::min(lo, mirrored ? a : b);
-    hi = std::max(hi, mirrored ? a : b);
+    const std::int64_t from = std::max<std::int64_t>(sourceStart + a, 0);
+    const std::int64_t last = std::min<std::int64_t>(sourceStart + b, limit - 1);
+    if (from > last) continue;
+    const Run run{static_cast<int>(from), static_cast<int>(last)};
+    map_[static_cast<std::size_t>(k)] = run.hi;
+    runs.push_back(run);
+    lo = std::min(lo, last);
+    hi = std::max(hi, last);
   }
-  if (hi - lo >= kMaxRunSpan) return;  // an absurd shrink: every pixel stands alone
-  base_ = ClampCoord(sourceStart + lo);
+  if (runs.empty()) return;
+  base_ = static_cast<int>(lo);
   runs_.assign(static_cast<std::size_t>(hi - lo + 1), Run{0, -1});
-  for (const Run& r : byIndex) {
-    const int shown = mirrored ? r.lo : r.hi;
-    runs_[static_cast<std::size_t>(shown - base_)] = r;
-  }
+  for (const Run& r : runs) runs_[static_cast<std::size_t>(r.hi - base_)] = r;
 }
 
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
@@ -168,11 +170,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     read = &snapshot;
   }
   const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
-                                                 visible.left - dx.start, visible.right - visible.left)
+                                                 visible.left - dx.start, visible.right - visible.left, read->width)
                                     : SourceRuns();
   const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
-                                                 visible.top - dy.start, visible.bottom - visible.top)
+                                                 visible.top - dy.start, visible.bottom - visible.top, read->height)
                                     : SourceRuns();
+  if (!runsX.Single()) mapX = runsX.Map();
+  if (!runsY.Single()) mapY = runsY.Map();
   Converter convert(*s, *read, *d, *target);
   const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;

@@ -27,11 +27,13 @@ std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, boo
                             int count, bool firstOfRun = false);
 
 // The source pixels a shown source pixel stands for along one axis: the run of pixels its
-// destination pixel covers when shrinking, the pixel alone otherwise.
+// destination pixel covers when shrinking, the pixel alone otherwise. Only the source's own
+// pixels, 0 .. limit - 1, take part; Map() gives the pixel each destination pixel shows, one of
+// its run's, to be used instead of StretchMap's when runs are combined.
 class SourceRuns {
  public:
   SourceRuns() = default;  // every pixel alone
-  SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count);
+  SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count, int limit);
   struct Run {
     int lo, hi;  // included
   };
@@ -40,10 +42,12 @@ class SourceRuns {
     return k >= 0 && k < static_cast<std::int64_t>(runs_.size()) ? runs_[static_cast<std::size_t>(k)] : Run{s, s};
   }
   bool Single() const { return runs_.empty(); }
+  const std::vector<int>& Map() const { return map_; }
 
  private:
   int base_ = 0;
   std::vector<Run> runs_;
+  std::vector<int> map_;
 };
 
 // The value shown for source pixel (sx, sy) in stretch mode `mode`: BLACKONWHITE combines the

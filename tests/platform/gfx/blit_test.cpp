@@ -135,6 +135,15 @@ TEST(Blit, ShrinkingCombinesDroppedPixelsByTheStretchMode) {
   EXPECT_EQ(GetStretchBltMode(src.dc), BLACKONWHITE);
 }
 
+TEST(Blit, ShrinkingFromAHugeExtentCombinesOnlyTheSourcePixels) {
+  Canvas src(Format::Index8, 4, 1), dst(Format::Index8, 2, 1);
+  PatBlt(src.dc, 0, 0, 4, 1, WHITENESS);
+  SetStretchBltMode(dst.dc, WHITEONBLACK);
+  // The first destination pixel covers source columns 0 .. 2^25 - 1, of which the source has 4.
+  StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 1 << 26, 1, SRCCOPY);
+  EXPECT_EQ(dst.Picture(), Rows({"#."}));
+}
+
 TEST(Blit, MirrorWithinOneSurfaceReadsTheOriginalPixels) {
   Canvas c(Format::Rgb32, 6, 1);
   for (int x = 0; x < 3; ++x) SetPixel(c.dc, x, 0, RGB(BYTE(10 * x + 10), 0, 0));

@@ -35,10 +35,11 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-
 // equal) step i = 0 .. major-1 visits major coordinate start + i and minor offset
 //   m(i) = floor((2 i minor + major - 1 + t) / (2 major)),
 // that is i*minor/major rounded to the nearest integer, with exact halves going to the smaller
-// minor coordinate (t = 0 when the minor coordinate grows, 1 when it shrinks), so a line and
-// its reverse light the same pixels. The end point is never visited. Because m(i) has this closed form, a clip box
-// is applied by solving for the first and last visible i; the error term is then carried from
-// there, so a clipped line lights exactly the pixels of the unclipped one.
+// minor coordinate (t = 0 when the minor coordinate grows, 1 when it shrinks), so ties do not
+// depend on the direction a line is drawn in. The end point is never visited. Because m(i) has
+// this closed form, a clip box is applied by solving for the first and last visible i; the
+// error term is then carried from there, so a clipped line lights exactly the pixels of the
+// unclipped one.
 template <typename F>
 void WalkLine(int x0, int y0, int x1, int y1, const Box& clip, F&& visit) {
   const std::int64_t dx = std::int64_t{x1} - x0, dy = std::int64_t{y1} - y0;
