@@ -10,17 +10,62 @@ using namespace layer::gfx;
 
 namespace layer::gfx {
 
+namespace {
+
+// The source pixel destination pixel i shows, before mirroring (see StretchMap).
+std::int64_t Picked(std::int64_t i, std::int64_t destCount, std::int64_t sourceCount) {
+  if (sourceCount > destCount) return FloorDiv(2 * (i + 1) * sourceCount - destCount, 2 * destCount);
+  return CeilDiv((2 * i + 1) * sourceCount - 2 * destCount, 2 * destCount);
+}
+
+}  // namespace
+
 std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count) {
+                            int count, bool firstOfRun) {
   std::vector<int> map(static_cast<std::size_t>(std::max(count, 0)), kNoSource);
   if (sourceCount <= 0 || destCount <= 0) return map;
+  firstOfRun = firstOfRun && sourceCount > destCount;
   for (int k = 0; k < count; ++k) {
     const std::int64_t i = std::int64_t{first} + k;
-    std::int64_t j = (2 * i + 1) * sourceCount / (2 * std::int64_t{destCount});
+    std::int64_t j = !firstOfRun ? Picked(i, destCount, sourceCount)
+                     : i == 0    ? 0
+                                 : Picked(i - 1, destCount, sourceCount) + 1;
     if (mirrored) j = sourceCount - 1 - j;
     map[k] = ClampCoord(sourceStart + j);
   }
   return map;
+}
+
+SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count,
+                       int limit) {
+  if (sourceCount <= destCount || destCount <= 0 || count <= 0 || limit <= 0) return;
+  // Each destination pixel shows one pixel of its run that the source has (0 .. limit - 1);
+  // runs are disjoint, so the run is found again by that pixel.
+  std::vector<Run> runs;
+  map_.assign(static_cast<std::size_t>(count), kNoSource);
+  std::int64_t lo = limit, hi = -1;
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t i = std::int64_t{first} + k;
+    std::int64_t a = i == 0 ? 0 : Picked(i - 1, destCount, sourceCount) + 1;
+    std::int64_t b = Picked(i, destCount, sourceCount);
+    if (mirrored) {
+      const std::int64_t t = sourceCount - 1 - b;
+      b = sourceCount - 1 - a;
+      a = t;
+    }
+    const std::int64_t from = std::max<std::int64_t>(sourceStart + a, 0);
+    const std::int64_t last = std::min<std::int64_t>(sourceStart + b, limit - 1);
+    if (from > last) continue;
+    const Run run{static_cast<int>(from), static_cast<int>(last)};
+    map_[static_cast<std::size_t>(k)] = run.hi;
+    runs.push_back(run);
+    lo = std::min(lo, last);
+    hi = std::max(hi, last);
+  }
+  if (runs.empty()) return;
+  base_ = static_cast<int>(lo);
+  runs_.assign(static_cast<std::size_t>(hi - lo + 1), Run{0, -1});
+  for (const Run& r : runs) runs_[static_cast<std::size_t>(r.hi - base_)] = r;
 }
 
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
@@ -112,8 +157,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (visible.Empty()) return TRUE;
   auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                          visible.left - dx.start, visible.right - visible.left);
+  const int mode = d->state.stretchMode;
+  const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
   auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
-                         visible.top - dy.start, visible.bottom - visible.top);
+                         visible.top - dy.start, visible.bottom - visible.top, !combines);
 
   // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
   Surface snapshot;
@@ -122,11 +169,22 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
+  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+                                                 visible.left - dx.start, visible.right - visible.left, read->width)
+                                    : SourceRuns();
+  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
+                                                 visible.top - dy.start, visible.bottom - visible.top, read->height)
+                                    : SourceRuns();
+  if (!runsX.Single()) mapX = runsX.Map();
+  if (!runsY.Single()) mapY = runsY.Map();
   Converter convert(*s, *read, *d, *target);
-  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+  const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;
     v = convert(read->Get(px, py));
     return true;
+  };
+  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+    return StretchRead(mode, runsX, runsY, px, py, readPixel, v);
   });
   return TRUE;
 }

@@ -15,11 +15,61 @@ namespace layer::gfx {
 
 inline constexpr int kNoSource = INT_MIN;
 
-// Source coordinate for destination pixels first .. first + count - 1 of `destCount`, spreading
-// `sourceCount` source pixels from `sourceStart` over them by their centres:
-// j = floor((2i + 1) sw / (2 dw)), and sw - 1 - j when mirrored.
+// Source coordinate for destination pixels first .. first + count - 1 of `destCount` when
+// `sourceCount` source pixels from `sourceStart` are spread over them. Shrinking, a
+// destination pixel covers the source pixels whose centres fall inside it and shows the last
+// of them: j = floor((2 (i + 1) sw - dw) / (2 dw)). Enlarging, it shows the source pixel
+// nearest its centre, exact halves going to the lower one: j = ceil(((2i + 1) sw - 2 dw) / (2 dw)).
+// With `firstOfRun`, a shrinking destination pixel shows the first of its source pixels instead
+// (rows in the modes that drop pixels: whole source rows are left out after the one kept).
+// Mirrored, j becomes sw - 1 - j.
 std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count);
+                            int count, bool firstOfRun = false);
+
+// The source pixels a shown source pixel stands for along one axis: the run of pixels its
+// destination pixel covers when shrinking, the pixel alone otherwise. Only the source's own
+// pixels, 0 .. limit - 1, take part; Map() gives the pixel each destination pixel shows, one of
+// its run's, to be used instead of StretchMap's when runs are combined.
+class SourceRuns {
+ public:
+  SourceRuns() = default;  // every pixel alone
+  SourceRuns(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count, int limit);
+  struct Run {
+    int lo, hi;  // included
+  };
+  Run Of(int s) const {
+    const std::int64_t k = std::int64_t{s} - base_;
+    return k >= 0 && k < static_cast<std::int64_t>(runs_.size()) ? runs_[static_cast<std::size_t>(k)] : Run{s, s};
+  }
+  bool Single() const { return runs_.empty(); }
+  const std::vector<int>& Map() const { return map_; }
+
+ private:
+  int base_ = 0;
+  std::vector<Run> runs_;
+  std::vector<int> map_;
+};
+
+// The value shown for source pixel (sx, sy) in stretch mode `mode`: BLACKONWHITE combines the
+// pixels it stands for with AND, WHITEONBLACK with OR, so that thin lines survive shrinking;
+// the other modes take the pixel alone. `read(x, y, value)` is false where the source has no
+// pixel.
+template <typename Read>
+bool StretchRead(int mode, const SourceRuns& rx, const SourceRuns& ry, int sx, int sy, Read&& read,
+                 std::uint32_t& value) {
+  if ((mode != BLACKONWHITE && mode != WHITEONBLACK) || (rx.Single() && ry.Single())) return read(sx, sy, value);
+  const SourceRuns::Run cx = rx.Of(sx), cy = ry.Of(sy);
+  bool any = false;
+  for (int y = cy.lo; y <= cy.hi; ++y) {
+    for (int x = cx.lo; x <= cx.hi; ++x) {
+      std::uint32_t v;
+      if (!read(x, y, v)) continue;
+      value = !any ? v : mode == BLACKONWHITE ? (value & v) : (value | v);
+      any = true;
+    }
+  }
+  return any;
+}
 
 // The visible part of the destination rectangle [x, x + w) x [y, y + h) (device coordinates).
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h);

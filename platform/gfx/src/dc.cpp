@@ -434,8 +434,9 @@ BOOL GdiFlush() { return TRUE; }  // every call completes before it returns
 
 HPEN CreatePen(int style, int width, COLORREF colour) {
   if (style < PS_SOLID || style > PS_INSIDEFRAME) return nullptr;
-  // Dashed styles are drawn solid; width is taken as its magnitude.
-  if (style != PS_NULL) style = PS_SOLID;
+  // Dashed styles are drawn solid; an inside frame keeps its style (shapes shrink their box
+  // for it); width is taken as its magnitude.
+  if (style != PS_NULL && style != PS_INSIDEFRAME) style = PS_SOLID;
   width = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{width}), 1 << 16));
   return static_cast<HPEN>(AddObject(std::make_shared<PenObject>(style, width, colour)));
 }

@@ -76,16 +76,29 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   const int firstRow = dib.topDown ? ey.start : ClampCoord(std::int64_t{dib.height} - ey.start - ey.count);
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (!visible.Empty()) {
-    const auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+    auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                                  visible.left - dx.start, visible.right - visible.left);
-    const auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
-                                 visible.top - dy.start, visible.bottom - visible.top);
+    const int mode = d->state.stretchMode;
+    const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
+    auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
+                                 visible.top - dy.start, visible.bottom - visible.top, !combines);
+    const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+                                                   visible.left - dx.start, visible.right - visible.left, dib.width)
+                                      : SourceRuns();
+    const SourceRuns runsY = combines ? SourceRuns(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
+                                                   visible.top - dy.start, visible.bottom - visible.top, dib.height)
+                                      : SourceRuns();
+    if (!runsX.Single()) mapX = runsX.Map();
+    if (!runsY.Single()) mapY = runsY.Map();
     const auto* pixels = static_cast<const BYTE*>(bits);
-    Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+    const auto readPixel = [&](int px, int py, std::uint32_t& v) {
       if (px < 0 || px >= dib.width || py < 0 || py >= dib.height) return false;
       const std::size_t row = dib.topDown ? py : dib.height - 1 - py;
       v = dib.lut[pixels[row * dib.stride + px]];
       return true;
+    };
+    Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
+      return StretchRead(mode, runsX, runsY, px, py, readPixel, v);
     });
   }
   return ey.count;

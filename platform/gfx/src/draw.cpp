@@ -140,6 +140,35 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
   });
 }
 
+namespace {
+
+// The spans of a box's pixels inside the clip box.
+void BoxSpans(const Box& box, const Box& clip, std::vector<Span>& out) {
+  const Box b = Intersect(box, clip);
+  for (int y = b.top; y < b.bottom; ++y) out.push_back({y, b.left, b.right});
+}
+
+// The box a shape is drawn in: for an inside-frame pen wider than a pixel, the box shrunk so that
+// the pen stays inside the given one.
+Box InsideFrame(const DcObject& d, Box box) {
+  const PenObject& pen = *d.state.pen;
+  if (pen.style != PS_INSIDEFRAME || pen.width <= 1) return box;
+  const int inset = pen.width / 2;
+  return {box.left + inset, box.top + inset, box.right - inset, box.bottom - inset};
+}
+
+// Fills the interior spans with the brush and the frame spans with the pen, leaving out of the
+// interior every pixel the frame covers, so that each pixel changes once under any mix.
+void FillShape(DcObject& d, const Surface& t, std::vector<Span>& interior, std::vector<Span>& frame) {
+  if (!interior.empty()) {
+    if (!frame.empty()) SubtractSpans(interior, frame);
+    d.Fill(interior, d.BrushMix(t));
+  }
+  if (!frame.empty()) d.Fill(frame, d.PenMix(t));
+}
+
+}  // namespace
+
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   return Draw(dc, [&](DcObject& d, Surface& t) {
     Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
@@ -150,31 +179,34 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
       box.right -= 1;
       box.bottom -= 1;
     }
-    if (box.Empty()) return true;
+    box = InsideFrame(d, box);
+    const Box clip = d.ClipBox();
+    if (box.Empty() || clip.Empty()) return true;
+    std::vector<Span> interior, frame;
     if (!d.state.brush->null) {
-      const Box inside = pen ? Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
-      if (!inside.Empty()) d.FillBox(inside, d.BrushMix(t));
+      BoxSpans(pen ? Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box, clip, interior);
     }
     if (pen) {
-      const Pt corners[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                             {box.left, box.bottom - 1}};
       if (d.state.pen->width <= 1) {
-        // One-pixel outline: four runs, each pixel once.
-        const Box clip = d.ClipBox();
-        std::vector<Span> spans;
-        for (int y = std::max(box.top, clip.top); y < std::min(box.bottom, clip.bottom); ++y) {
+        // One-pixel outline: four runs, each pixel once. It is the closed line through the
+        // corner pixels, each segment without its end point, so a 1 x 1 box draws nothing.
+        const bool dot = box.right - box.left == 1 && box.bottom - box.top == 1;
+        const int firstRow = dot ? box.bottom : std::max(box.top, clip.top);
+        for (int y = firstRow; y < std::min(box.bottom, clip.bottom); ++y) {
           if (y == box.top || y == box.bottom - 1) {
-            spans.push_back({y, std::max(box.left, clip.left), std::min(box.right, clip.right)});
+            frame.push_back({y, std::max(box.left, clip.left), std::min(box.right, clip.right)});
           } else {
-            if (clip.Contains(box.left, y)) spans.push_back({y, box.left, box.left + 1});
-            if (clip.Contains(box.right - 1, y)) spans.push_back({y, box.right - 1, box.right});
+            if (clip.Contains(box.left, y)) frame.push_back({y, box.left, box.left + 1});
+            if (clip.Contains(box.right - 1, y)) frame.push_back({y, box.right - 1, box.right});
           }
         }
-        d.Fill(spans, d.PenMix(t));
       } else {
-        Stroke(d, t, corners, true);
+        const Pt corners[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
+                               {box.left, box.bottom - 1}};
+        StrokeSpans(d, corners, true, clip, frame);
       }
     }
+    FillShape(d, t, interior, frame);
     return true;
   });
 }
@@ -187,25 +219,22 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
       box.right -= 1;
       box.bottom -= 1;
     }
+    box = InsideFrame(d, box);
     if (box.Empty()) return true;
     const Box clip = d.ClipBox();
     if (clip.Empty()) return true;
     const EllipseShape e = MakeEllipse(box.left, box.top, box.right, box.bottom);
     const int width = d.state.pen->width;
-    if (!d.state.brush->null) {
-      std::vector<Span> spans;
-      EllipseFillSpans(e, clip, pen && width <= 1, spans);
-      d.Fill(spans, d.BrushMix(t));
-    }
+    std::vector<Span> interior, frame;
+    if (!d.state.brush->null) EllipseFillSpans(e, clip, pen && width <= 1, interior);
     if (pen) {
-      std::vector<Span> spans;
       if (width <= 1) {
-        EllipseOutlineSpans(e, clip, spans);
+        EllipseOutlineSpans(e, clip, frame);
       } else {
-        WideEllipseOutlineSpans(e, width, clip, spans);
+        WideEllipseOutlineSpans(e, width, clip, frame);
       }
-      d.Fill(spans, d.PenMix(t));
     }
+    FillShape(d, t, interior, frame);
     return true;
   });
 }

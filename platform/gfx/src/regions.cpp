@@ -49,9 +49,12 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+  // Like every region, the ellipse leaves out the box's right column and bottom row: it is the
+  // ellipse filled in the box one pixel smaller there.
   const Box box = OrderedBox(left, top, right, bottom);
   std::vector<Span> spans;
-  EllipseFillSpans(MakeEllipse(box.left, box.top, box.right, box.bottom), Intersect(box, kRegionLimit), false, spans);
+  EllipseFillSpans(MakeEllipse(box.left, box.top, box.right - 1, box.bottom - 1), Intersect(box, kRegionLimit), false,
+                   spans);
   return AddRegion(Region::FromSpans(std::move(spans)));
 }
 

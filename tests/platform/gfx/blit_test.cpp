@@ -111,10 +111,37 @@ TEST(Blit, StretchBltScalesByNearestPixel) {
   StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY);
   EXPECT_EQ(Row(dst.dc, 1, 4), (std::vector<COLORREF>{kRed, kRed, kGreen, kGreen}));
   EXPECT_EQ(Row(dst.dc, 2, 4), (std::vector<COLORREF>{kBlue, kBlue, kYellow, kYellow}));
-  // Shrinking picks every other pixel's centre.
+  // Shrinking in COLORONCOLOR keeps the last column of each run and the first row.
   Canvas small(Format::Rgb32, 1, 1);
+  SetStretchBltMode(small.dc, COLORONCOLOR);
   StretchBlt(small.dc, 0, 0, 1, 1, dst.dc, 0, 0, 4, 4, SRCCOPY);
-  EXPECT_EQ(GetPixel(small.dc, 0, 0), kYellow);
+  EXPECT_EQ(GetPixel(small.dc, 0, 0), kGreen);
+}
+
+TEST(Blit, ShrinkingCombinesDroppedPixelsByTheStretchMode) {
+  // 13 columns onto 5: each destination pixel covers the columns whose centres fall inside it
+  // and keeps the last of them (2, 4, 7, 9, 12); BLACKONWHITE, the default, combines them with
+  // AND and WHITEONBLACK with OR, so thin lines survive in their colour.
+  Canvas src(Format::Index8, 13, 1), dst(Format::Index8, 5, 3);
+  const COLORREF line = RGB(255, 255, 255);
+  PatBlt(src.dc, 0, 0, 13, 1, BLACKNESS);
+  SetPixel(src.dc, 5, 0, line);
+  StretchBlt(dst.dc, 0, 1, 5, 1, src.dc, 0, 0, 13, 1, SRCCOPY);  // black wins under AND
+  SetStretchBltMode(dst.dc, WHITEONBLACK);
+  StretchBlt(dst.dc, 0, 2, 5, 1, src.dc, 0, 0, 13, 1, SRCCOPY);
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  StretchBlt(dst.dc, 0, 0, 5, 1, src.dc, 0, 0, 13, 1, SRCCOPY);  // column 5 is not a kept one
+  EXPECT_EQ(dst.Picture(), Rows({".....", ".....", "..#.."}));
+  EXPECT_EQ(GetStretchBltMode(src.dc), BLACKONWHITE);
+}
+
+TEST(Blit, ShrinkingFromAHugeExtentCombinesOnlyTheSourcePixels) {
+  Canvas src(Format::Index8, 4, 1), dst(Format::Index8, 2, 1);
+  PatBlt(src.dc, 0, 0, 4, 1, WHITENESS);
+  SetStretchBltMode(dst.dc, WHITEONBLACK);
+  // The first destination pixel covers source columns 0 .. 2^25 - 1, of which the source has 4.
+  StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 1 << 26, 1, SRCCOPY);
+  EXPECT_EQ(dst.Picture(), Rows({"#."}));
 }
 
 TEST(Blit, MirrorWithinOneSurfaceReadsTheOriginalPixels) {

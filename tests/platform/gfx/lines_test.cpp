@@ -32,16 +32,21 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-TEST_P(EveryFormat, LineLeavesOutItsLastPointAndRoundsHalvesTowardTheStart) {
-  Canvas c(GetParam(), 8, 4);
+TEST_P(EveryFormat, LineLeavesOutItsLastPointAndRoundsHalvesToTheSmallerCoordinate) {
+  Canvas c(GetParam(), 8, 8);
   Tools t(c.dc, WhitePen(), nullptr);
   Line(c.dc, 1, 0, 6, 0);  // horizontal: 1..5
-  Line(c.dc, 0, 1, 4, 3);  // slope 1/2: the exact halves at x = 1 and x = 3 stay on the earlier row
+  Line(c.dc, 0, 1, 4, 3);  // slope 1/2: the exact halves at x = 1 and x = 3 stay on the upper row
+  Line(c.dc, 6, 7, 0, 4);  // drawn up and left: the halves at x = 5 and x = 3 go up as well
   EXPECT_EQ(c.Picture(), Rows({
                              ".#####..",
                              "##......",
                              "..##....",
                              "........",
+                             ".#......",
+                             "..##....",
+                             "....##..",
+                             "......#.",
                          }));
 }
 

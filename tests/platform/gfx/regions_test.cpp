@@ -48,9 +48,11 @@ TEST(Regions, EdgesOffsetBoxAndEquality) {
   for (HRGN h : {r, same, empty}) DeleteObject(h);
 }
 
-TEST(Regions, EllipticRegionCoversTheEllipsePixels) {
+TEST(Regions, EllipticRegionCoversTheEllipseFilledWithoutAPen) {
+  // Like every region (and a shape filled without a pen) it leaves out the box's right column
+  // and bottom row.
   Canvas c(Format::Rgb32, 24, 18);
-  Tools t(c.dc, WhitePen(), WhiteBrush());
+  Tools t(c.dc, nullptr, WhiteBrush());
   Ellipse(c.dc, 1, 2, 22, 17);
   HRGN r = CreateEllipticRgn(1, 2, 22, 17);
   for (int y = 0; y < 18; ++y) {

@@ -33,11 +33,13 @@ inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-
 
 // The line walker (the line-DDA rule). Along the major axis (the longer of |dx|, |dy|; x when
 // equal) step i = 0 .. major-1 visits major coordinate start + i and minor offset
-//   m(i) = floor((2 i minor + major - 1) / (2 major)),
-// that is i*minor/major rounded to the nearest integer with exact halves rounded toward the
-// start point. The end point is never visited. Because m(i) has this closed form, a clip box
-// is applied by solving for the first and last visible i; the error term is then carried from
-// there, so a clipped line lights exactly the pixels of the unclipped one.
+//   m(i) = floor((2 i minor + major - 1 + t) / (2 major)),
+// that is i*minor/major rounded to the nearest integer, with exact halves going to the smaller
+// minor coordinate (t = 0 when the minor coordinate grows, 1 when it shrinks), so ties do not
+// depend on the direction a line is drawn in. The end point is never visited. Because m(i) has
+// this closed form, a clip box is applied by solving for the first and last visible i; the
+// error term is then carried from there, so a clipped line lights exactly the pixels of the
+// unclipped one.
 template <typename F>
 void WalkLine(int x0, int y0, int x1, int y1, const Box& clip, F&& visit) {
   const std::int64_t dx = std::int64_t{x1} - x0, dy = std::int64_t{y1} - y0;
@@ -47,6 +49,7 @@ void WalkLine(int x0, int y0, int x1, int y1, const Box& clip, F&& visit) {
   if (major == 0 || clip.Empty()) return;
   const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const std::int64_t t = sMin < 0 ? 1 : 0;
   const std::int64_t startMaj = xMajor ? x0 : y0, startMin = xMajor ? y0 : x0;
   const std::int64_t majLo = xMajor ? clip.left : clip.top, majHi = (xMajor ? clip.right : clip.bottom) - 1;
   const std::int64_t minLo = xMajor ? clip.top : clip.left, minHi = (xMajor ? clip.bottom : clip.right) - 1;
@@ -64,11 +67,11 @@ void WalkLine(int x0, int y0, int x1, int y1, const Box& clip, F&& visit) {
   if (minor == 0) {
     if (mLo > 0 || mHi < 0) return;
   } else {
-    lo = std::max(lo, CeilDiv(2 * major * mLo - major + 1, 2 * minor));
-    hi = std::min(hi, CeilDiv(2 * major * (mHi + 1) - major + 1, 2 * minor) - 1);
+    lo = std::max(lo, CeilDiv(2 * major * mLo - major + 1 - t, 2 * minor));
+    hi = std::min(hi, CeilDiv(2 * major * (mHi + 1) - major + 1 - t, 2 * minor) - 1);
   }
   if (lo > hi) return;
-  const std::int64_t n0 = 2 * lo * minor + major - 1;
+  const std::int64_t n0 = 2 * lo * minor + major - 1 + t;
   std::int64_t m = FloorDiv(n0, 2 * major);
   std::int64_t r = n0 - 2 * major * m;
   for (std::int64_t i = lo; i <= hi; ++i) {

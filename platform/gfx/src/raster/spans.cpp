@@ -72,6 +72,24 @@ void NormaliseSpans(std::vector<Span>& spans) {
   spans.resize(out);
 }
 
+void SubtractSpans(std::vector<Span>& spans, std::vector<Span>& taken) {
+  NormaliseSpans(spans);
+  NormaliseSpans(taken);
+  std::vector<Span> out;
+  out.reserve(spans.size());
+  std::size_t t = 0;
+  for (const Span& s : spans) {
+    while (t < taken.size() && (taken[t].y < s.y || (taken[t].y == s.y && taken[t].x1 <= s.x0))) ++t;
+    int x = s.x0;
+    for (std::size_t k = t; k < taken.size() && taken[k].y == s.y && taken[k].x0 < s.x1; ++k) {
+      if (taken[k].x0 > x) out.push_back({s.y, x, taken[k].x0});
+      x = std::max(x, taken[k].x1);
+    }
+    if (x < s.x1) out.push_back({s.y, x, s.x1});
+  }
+  spans.swap(out);
+}
+
 void CompactSpans(std::vector<Span>& spans, std::size_t& limit) {
   if (spans.size() < limit) return;
   NormaliseSpans(spans);

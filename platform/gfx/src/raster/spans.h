@@ -38,6 +38,9 @@ Mix MakeMix(int rop2, std::uint32_t pen, std::uint32_t valueMask);
 // Sorts spans by row and start and merges overlapping or touching ones; drops empty ones.
 void NormaliseSpans(std::vector<Span>& spans);
 
+// Removes from `spans` every pixel of `taken`; both are normalised first.
+void SubtractSpans(std::vector<Span>& spans, std::vector<Span>& taken);
+
 // Merges `spans` in place once it holds `limit` or more, and raises `limit` to twice what is
 // left, so that a primitive made of many parts holds about as many spans as its visible pixels
 // need rather than one per part and pixel.
