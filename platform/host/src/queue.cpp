@@ -1,6 +1,13 @@
 // Per-thread message queues. Posted messages come first, then WM_QUIT, then WM_PAINT for a
 // window with something to paint, then due timers, as Windows orders them. On the toolkit's
 // thread the queue also runs the toolkit's events, which post the input messages.
+//
+// A loop that calls PeekMessageA between its own steps (a saver drawing "as fast as the
+// processor allows") must not pay a toolkit pass, with its poll of the display connection, on
+// every call: PeekMessageA runs the toolkit's events only when the queue was woken (another
+// thread posted, or the toolkit asked) or when kToolkitPeriod has passed since the last pass,
+// which keeps input and the toolkit's timers (the presenter runs at the display's refresh) on
+// time to within that period. GetMessageA and WaitMessage block, so they always run a pass.
 
 #include "queue.h"
 
@@ -66,6 +73,12 @@ std::map<DWORD, std::weak_ptr<Queue>>& Queues() {
   return *queues;
 }
 std::atomic<DWORD> gNextThreadId = 1;
+
+constexpr auto kToolkitPeriod = std::chrono::milliseconds(1);
+// Set by anything that wants the toolkit's thread to look at its queues again.
+std::atomic<bool> gToolkitWoken = true;
+// When the toolkit's events last ran; touched on the toolkit's thread only.
+Clock::time_point gToolkitLastRun;
 thread_local DWORD tThreadId = 0;
 thread_local DWORD tLastMessageTime = 0;
 
@@ -103,6 +116,7 @@ std::shared_ptr<Queue> QueueOf(DWORD thread) {
 void WakeQueue(Queue& queue) {
   queue.changed.notify_all();
   if (queue.gui && HaveApp()) {
+    gToolkitWoken = true;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
       dispatcher->wakeUp();
   }
@@ -191,9 +205,18 @@ std::optional<Clock::time_point> NextTimer(Queue& queue) {
 
 void RunToolkitEvents() {
   if (!OnGuiThread()) return;
+  gToolkitWoken = false;
+  gToolkitLastRun = Clock::now();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Widgets of destroyed windows: the programs' loops are the only event loop there is.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A toolkit pass when one may find something: after a wake-up, or once the period is over.
+void RunToolkitEventsWhenDue() {
+  if (!OnGuiThread()) return;
+  if (!gToolkitWoken.load(std::memory_order_relaxed) && Clock::now() - gToolkitLastRun < kToolkitPeriod) return;
+  RunToolkitEvents();
 }
 
 // Blocks until something may have arrived: a post, a sent call, a due timer or a toolkit event.
@@ -342,7 +365,7 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (lpMsg == nullptr) return FALSE;
   Queue& queue = MyQueue();
-  RunToolkitEvents();
+  RunToolkitEventsWhenDue();
   auto msg = TryTake(queue, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
   if (!msg) return FALSE;
   *lpMsg = *msg;
