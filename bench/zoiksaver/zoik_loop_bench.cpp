@@ -1,14 +1,15 @@
 // ZoikSaver's own process loop against its steps alone, measured in the same run: the saver
 // application runs headless (its window, the class library's message loop with its idle
 // steps, the host presenting at the display's rate) on a 640 x 480 screen for two seconds,
-// and then the same number of Zoiklings (612) step on a bare display DC.
+// and then the same number of Zoiklings (612) step on a bare display DC. Both count the
+// thread's processor time, so that other load on the machine does not tilt the ratio.
 //   ratio_to_steps   loop steps per second / bare steps per second (1.0: the loop is free)
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,14 +24,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 constexpr int kWidth = 640, kHeight = 480;
 
-// Steps the real window makes, and when the first and the last were made.
+// Steps the real window makes; the processor time is read at the first step and then at
+// every 1024th (a read costs a system call, too much for every step).
 struct StepLog {
   long steps = 0;
-  Clock::time_point first, last;
+  double first = 0;
+  long lastSteps = 0;
+  double last = 0;
 };
 StepLog gLog;
 
@@ -39,8 +48,10 @@ class CountingWindow : public TZoikWindow {
   CountingWindow() : TZoikWindow(nullptr, AppName, nullptr) {}
   void AnimateScreen() override {
     TZoikWindow::AnimateScreen();
-    const auto now = Clock::now();
-    if (gLog.steps++ == 0) gLog.first = now;
+    if (gLog.steps++ % 1024 != 0) return;
+    const double now = ThreadSeconds();
+    if (gLog.steps == 1) gLog.first = now;
+    gLog.lastSteps = gLog.steps - 1;
     gLog.last = now;
   }
 };
@@ -71,14 +82,24 @@ void PrepareProcess() {
   layer::host::Init(1, argv);
 }
 
-// Steps per second of StepCurrent alone for `seconds`, on a display DC of the bench's size.
+// Steps per second of StepCurrent alone for `seconds`, on a display DC of the bench's size
+// showing the same desktop picture as the saver's window.
 double BareStepsPerSecond(double seconds) {
   auto display = layer::gfx::CreateDisplay(kWidth, kHeight, layer::gfx::DisplayKind::TrueColor);
   HDC hdc = layer::gfx::CreateDisplayDC(display);
   double rate = 0;
   {
     TDC dc(hdc);
-    PatBlt(hdc, 0, 0, kWidth, kHeight, WHITENESS);
+    const layer::host::Picture& desktop = layer::host::DesktopPicture();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = desktop.width;
+    info.bmiHeader.biHeight = -desktop.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(hdc, 0, 0, kWidth, kHeight, 0, 0, 0, static_cast<UINT>(desktop.height), desktop.pixels.data(),
+                      &info, DIB_RGB_COLORS);
     MaxX = kWidth - 1;
     MaxY = kHeight - 1;
     Fem = nullptr;
@@ -87,14 +108,14 @@ double BareStepsPerSecond(double seconds) {
     ZoikList list;
     for (int i = 0, n = MaxX * MaxY / 500; i < n; ++i) list.add(dc);
     long steps = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    while (std::chrono::duration<double>(now - start).count() < seconds && !list.empty()) {
-      for (int i = 0; i < 1000; ++i) StepCurrent(list, dc);
-      steps += 1000;
-      now = Clock::now();
+    const double start = ThreadSeconds();
+    double now = start;
+    while (now - start < seconds && !list.empty()) {
+      for (int i = 0; i < 1024; ++i) StepCurrent(list, dc);
+      steps += 1024;
+      now = ThreadSeconds();
     }
-    rate = static_cast<double>(steps) / std::chrono::duration<double>(now - start).count();
+    rate = static_cast<double>(steps) / (now - start);
   }
   layer::gfx::ReleaseDisplayDC(hdc);
   return rate;
@@ -110,8 +131,8 @@ void BM_ZoikProcessLoop(benchmark::State& state) {
       CountingApp app;
       app.Run();
     }
-    const double seconds = std::chrono::duration<double>(gLog.last - gLog.first).count();
-    loopRate = seconds > 0 ? static_cast<double>(gLog.steps - 1) / seconds : 0;
+    const double seconds = gLog.last - gLog.first;
+    loopRate = seconds > 0 ? static_cast<double>(gLog.lastSteps) / seconds : 0;
     bareRate = BareStepsPerSecond(1.0);
   }
   state.counters["zoiklings"] = MaxX * MaxY / 500;
