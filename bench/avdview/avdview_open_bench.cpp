@@ -3,6 +3,8 @@
 // against the same program opening an empty catalogue (the cost of starting) and against
 // reading the file once:
 //   beyond_read_s   open time, less the empty catalogue's, less the read (the goal: 1 s)
+//   beyond_read_cpu_s  the same in processor time (user and system) of the processes, which
+//                   other load on the machine does not stretch
 //   peak_MB         the process's peak resident size (the goal: 150 MB)
 // for the sample catalogue and for one of the same count whose CDs have long names.
 
@@ -78,8 +80,11 @@ std::string MakeFile(const char* name, const avdsample::Bytes& bytes) {
 
 struct ChildRun {
   double seconds = 0;
+  double cpuSeconds = 0;
   double peakMb = 0;
 };
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 ChildRun RunViewer(const std::string& file) {
   std::string program = AVDVIEW_PROGRAM;
@@ -93,6 +98,7 @@ ChildRun RunViewer(const std::string& file) {
   wait4(pid, &status, 0, &usage);
   ChildRun run;
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
   return run;
@@ -113,13 +119,14 @@ void BM_OpenCatalogue(benchmark::State& state) {
   const std::string empty = MakeFile("empty.avd", avdsample::SampleCatalogue(0, 1));
   const std::string file = state.range(0) == 0 ? MakeFile("sample.avd", avdsample::SampleCatalogue(CDS, 1))
                                                : MakeFile("long.avd", LongNameCatalogue(CDS));
-  double beyond = 0, peak = 0, open = 0;
+  double beyond = 0, beyondCpu = 0, peak = 0, open = 0;
   for (auto _ : state) {
     const ChildRun base = RunViewer(empty);
     const ChildRun run = RunViewer(file);
     const double read = ReadSeconds(file);
     open = run.seconds;
     beyond = run.seconds - base.seconds - read;
+    beyondCpu = run.cpuSeconds - base.cpuSeconds - read;
     peak = run.peakMb;
     state.SetIterationTime(run.seconds);
   }
@@ -127,6 +134,7 @@ void BM_OpenCatalogue(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
   state.counters["open_s"] = open;
   state.counters["beyond_read_s"] = beyond;
+  state.counters["beyond_read_cpu_s"] = beyondCpu;
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_OpenCatalogue)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

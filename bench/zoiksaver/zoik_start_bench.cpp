@@ -2,12 +2,15 @@
 // program that only starts the toolkit and shows one window of the same size, each a process
 // of its own (this program run again with a child switch), measured in the same run.
 //   extra_ms   saver start to its first frame, less the toolkit's own start (the goal: 200 ms)
+//   extra_cpu_ms   the same in processor time (user and system) of the processes, which
+//              other load on the machine does not stretch
 // The saver's first frame is its window's first paint after its loop has begun; the toolkit
 // program's is its window's first paint. Each child ends at once after that frame.
 
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,17 +97,27 @@ int RunSaver(int argc, char** argv) {
 
 std::string gSelf;
 
-// Wall time of one child process, in milliseconds.
-double TimeChild(const char* role) {
+struct ChildTime {
+  double ms = 0;
+  double cpuMs = 0;
+};
+
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; }
+
+// Wall and processor time of one child process, in milliseconds.
+ChildTime TimeChild(const char* role) {
   char* args[] = {gSelf.data(), const_cast<char*>(role), nullptr};
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, gSelf.c_str(), nullptr, nullptr, args, environ) != 0) std::abort();
   int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  ChildTime time;
+  time.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  time.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-  return ms;
+  return time;
 }
 
 double Median(std::vector<double> v) {
@@ -120,10 +133,14 @@ void BM_SaverFirstFrame(benchmark::State& state) {
   setenv("SAVERS_SCREEN", "1920x1080", 1);
   unsetenv("SAVERS_DESKTOP");
   unsetenv("SAVERS_RUN_MS");
-  std::vector<double> saver, toolkit;
+  std::vector<double> saver, toolkit, saverCpu, toolkitCpu;
   for (auto _ : state) {
-    toolkit.push_back(TimeChild("--child-toolkit"));
-    saver.push_back(TimeChild("--child-saver"));
+    const ChildTime t = TimeChild("--child-toolkit");
+    const ChildTime s = TimeChild("--child-saver");
+    toolkit.push_back(t.ms);
+    toolkitCpu.push_back(t.cpuMs);
+    saver.push_back(s.ms);
+    saverCpu.push_back(s.cpuMs);
   }
   std::error_code error;
   std::filesystem::remove_all(folder, error);
@@ -131,6 +148,7 @@ void BM_SaverFirstFrame(benchmark::State& state) {
   state.counters["saver_ms"] = s;
   state.counters["toolkit_ms"] = t;
   state.counters["extra_ms"] = s - t;
+  state.counters["extra_cpu_ms"] = Median(saverCpu) - Median(toolkitCpu);
 }
 BENCHMARK(BM_SaverFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 

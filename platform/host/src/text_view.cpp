@@ -18,11 +18,15 @@ constexpr int kMargin = 4;
 
 std::string WithWindowsLineEnds(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 32);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    out.append(text.substr(from, at - from));
+    if (at == 0 || text[at - 1] != '\r') out += '\r';
+    out += '\n';
+    from = at + 1;
   }
+  out.append(text.substr(from));
   return out;
 }
 
