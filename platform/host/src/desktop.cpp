@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 

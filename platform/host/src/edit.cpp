@@ -9,10 +9,11 @@
 #include <QTextCursor>
 #include <cstring>
 
-#include "app.h"
-#include "controls.h"
+#include "core/strings.h"
+#include "host/app.h"
+#include "host/controls.h"
+#include "host/window.h"
 #include "text_view.h"
-#include "window.h"
 
 namespace layer::host::detail {
 namespace {
@@ -77,14 +78,7 @@ class MultiLineEdit : public Control {
         *result = TRUE;
         return true;
       case WM_GETTEXT: {
-        auto* out = reinterpret_cast<LPSTR>(lParam);
-        *result = 0;
-        if (out == nullptr || wParam == 0) return true;
-        const std::string text = Text();
-        const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-        *result = static_cast<LRESULT>(n);
+        *result = static_cast<LRESULT>(layer::CopyTruncated(Text(), reinterpret_cast<LPSTR>(lParam), wParam));
         return true;
       }
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;
@@ -139,16 +133,6 @@ class MultiLineEdit : public Control {
   QPlainTextEdit* edit_;
 };
 
-// Copies the text into the caller's buffer of `size` characters, cut to fit, ended by a zero.
-LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
-  auto* out = reinterpret_cast<LPSTR>(buffer);
-  if (out == nullptr || size == 0) return 0;
-  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<LRESULT>(n);
-}
-
 class ReadOnlyListing : public Control {
  public:
   ReadOnlyListing(Window& window, QWidget* parent) : view_(new TextView(parent)) {
@@ -166,7 +150,9 @@ class ReadOnlyListing : public Control {
         view_->SetText(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "");
         *result = TRUE;
         return true;
-      case WM_GETTEXT: *result = CopyOut(view_->Text(), wParam, lParam); return true;
+      case WM_GETTEXT:
+        *result = static_cast<LRESULT>(layer::CopyTruncated(view_->Text(), reinterpret_cast<LPSTR>(lParam), wParam));
+        return true;
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(view_->Text().size()); return true;
       case EM_SETSEL: {
         const auto start = static_cast<int>(wParam);
@@ -220,14 +206,7 @@ class LineEdit : public Control {
     switch (msg) {
       case WM_SETTEXT: edit_->setText(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "")); *result = TRUE; return true;
       case WM_GETTEXT: {
-        auto* out = reinterpret_cast<LPSTR>(lParam);
-        *result = 0;
-        if (out == nullptr || wParam == 0) return true;
-        const std::string text = Text();
-        const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-        *result = static_cast<LRESULT>(n);
+        *result = static_cast<LRESULT>(layer::CopyTruncated(Text(), reinterpret_cast<LPSTR>(lParam), wParam));
         return true;
       }
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app.h"
+#include "host/app.h"
 
 namespace layer::host::detail {
 namespace {
