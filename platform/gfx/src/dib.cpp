@@ -1,8 +1,10 @@
-// Drawing 8-bit device-independent bitmaps: StretchDIBits and SetDIBitsToDevice, with colour
-// tables of palette indices (DIB_PAL_COLORS) or RGB quads (DIB_RGB_COLORS), rows stored
-// bottom-up (positive height) or top-down (negative height), each row padded to 4 bytes.
+// Drawing device-independent bitmaps: StretchDIBits and SetDIBitsToDevice. 8-bit DIBs have
+// colour tables of palette indices (DIB_PAL_COLORS) or RGB quads (DIB_RGB_COLORS); 32-bit DIBs
+// (BI_RGB) hold one blue, green, red, unused byte quad a pixel and no table. Rows are stored
+// bottom-up (positive height) or top-down (negative height), each padded to 4 bytes.
 
 #include <cstring>
+#include <memory>
 
 #include "blit.h"
 
@@ -10,27 +12,73 @@ using namespace layer::gfx;
 
 namespace {
 
+// The value a true-colour pixel takes on a surface. An 8-bit surface takes the nearest entry
+// of its table, as for an 8-bit DIB's RGB colours; the answers are kept in a small cache,
+// since a picture repeats its colours.
+class TrueColourMap {
+ public:
+  explicit TrueColourMap(const Surface& target) : target_(target) {}
+
+  std::uint32_t operator()(std::uint32_t rgb) {
+    switch (target_.format) {
+      case PixelFormat::Rgb32: return rgb;
+      case PixelFormat::Mono1: return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff) > 382 ? 1u : 0u;
+      case PixelFormat::Index8: break;
+    }
+    if (!cache_) cache_ = std::make_unique<Entry[]>(kCacheSize);
+    Entry& entry = cache_[(rgb * 2654435761u) >> (32 - kCacheBits)];
+    if (!entry.used || entry.rgb != rgb) entry = {rgb, static_cast<std::uint8_t>(NearestInTable(target_.colours, rgb)), true};
+    return entry.index;
+  }
+
+ private:
+  static constexpr int kCacheBits = 12;
+  static constexpr std::size_t kCacheSize = std::size_t{1} << kCacheBits;
+  struct Entry {
+    std::uint32_t rgb = 0;
+    std::uint8_t index = 0;
+    bool used = false;
+  };
+  const Surface& target_;
+  std::unique_ptr<Entry[]> cache_;
+};
+
 struct DibView {
   int width = 0;
   int height = 0;
   bool topDown = false;
-  std::size_t stride = 0;
-  std::uint32_t lut[256] = {};  // pixel byte -> destination value
+  int bitCount = 8;
+  std::size_t stride = 0;       // bytes a row
+  std::uint32_t lut[256] = {};  // 8-bit: pixel byte -> destination value
 };
+
+// The destination value of pixel (px, row) of the DIB, row counted as stored.
+inline std::uint32_t DibPixel(const DibView& dib, const BYTE* pixels, std::size_t row, int px, TrueColourMap& map) {
+  if (dib.bitCount == 8) return dib.lut[pixels[row * dib.stride + static_cast<std::size_t>(px)]];
+  std::uint32_t quad;
+  std::memcpy(&quad, pixels + row * dib.stride + 4 * static_cast<std::size_t>(px), sizeof quad);
+  return map(quad & 0xffffffu);
+}
 
 // Checks the header and builds the lookup from pixel values to destination values.
 bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT usage, DibView& view) {
   if (!info) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || h.biPlanes != 1 || h.biBitCount != 8 ||
-      h.biCompression != BI_RGB || h.biWidth <= 0 || h.biWidth > kMaxSurfaceSide || h.biHeight == 0 ||
-      h.biHeight < -kMaxSurfaceSide || h.biHeight > kMaxSurfaceSide ||
-      (usage != DIB_PAL_COLORS && usage != DIB_RGB_COLORS)) {
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || h.biPlanes != 1 ||
+      (h.biBitCount != 8 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+      h.biWidth > kMaxSurfaceSide || h.biHeight == 0 || h.biHeight < -kMaxSurfaceSide ||
+      h.biHeight > kMaxSurfaceSide || (usage != DIB_PAL_COLORS && usage != DIB_RGB_COLORS)) {
     return false;
   }
   view.width = h.biWidth;
   view.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   view.topDown = h.biHeight < 0;
+  view.bitCount = h.biBitCount;
+  if (view.bitCount == 32) {
+    // No colour table: the pixels are colours, whatever the usage says.
+    view.stride = 4 * static_cast<std::size_t>(view.width);
+    return true;
+  }
   view.stride = (static_cast<std::size_t>(view.width) + 3) & ~std::size_t{3};
   // An 8-bit table never holds more than 256 entries, whatever biClrUsed claims.
   const unsigned colours = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed;
@@ -91,10 +139,11 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
     if (!runsX.Single()) mapX = runsX.Map();
     if (!runsY.Single()) mapY = runsY.Map();
     const auto* pixels = static_cast<const BYTE*>(bits);
+    TrueColourMap map(*target);
     const auto readPixel = [&](int px, int py, std::uint32_t& v) {
       if (px < 0 || px >= dib.width || py < 0 || py >= dib.height) return false;
       const std::size_t row = dib.topDown ? py : dib.height - 1 - py;
-      v = dib.lut[pixels[row * dib.stride + px]];
+      v = DibPixel(dib, pixels, row, px, map);
       return true;
     };
     Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
@@ -134,9 +183,10 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, i
       mapY.push_back(line >= 0 && line < std::int64_t{lines} ? static_cast<int>(line) : kNoSource);
     }
     const auto* pixels = static_cast<const BYTE*>(bits);
+    TrueColourMap map(*target);
     Transfer(*d, *target, visible.left, visible.top, mapX, mapY, SRCCOPY, [&](int px, int line, std::uint32_t& v) {
       if (px < 0 || px >= dib.width) return false;
-      v = dib.lut[pixels[static_cast<std::size_t>(line) * dib.stride + px]];
+      v = DibPixel(dib, pixels, static_cast<std::size_t>(line), px, map);
       return true;
     });
   }

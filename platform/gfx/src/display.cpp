@@ -22,12 +22,14 @@ void EnsureScreen() {
   if (!gScreenSet.load()) StartToolkit();
 }
 
+// Converts `box` of the surface into `out`, whose first pixel is the box's top-left corner.
 void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPitch) {
   const int width = box.right - box.left;
+  const std::size_t outWords = static_cast<std::size_t>(outPitch / 4);
   if (s.format == PixelFormat::Rgb32) {
     for (int y = box.top; y < box.bottom; ++y) {
       const std::uint32_t* src = s.words.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
-      std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
+      std::uint32_t* dst = out + static_cast<std::size_t>(y - box.top) * outWords;
       for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xff000000u;
     }
     return;
@@ -35,9 +37,19 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
   const IndexTable table(s.colours);
   for (int y = box.top; y < box.bottom; ++y) {
     const std::uint8_t* src = s.bytes.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
-    std::uint32_t* dst = out + static_cast<std::size_t>(y) * (outPitch / 4) + box.left;
+    std::uint32_t* dst = out + static_cast<std::size_t>(y - box.top) * outWords;
     table.ConvertRow(src, dst, width);
   }
+}
+
+// What changed since the last look, forgotten. Display lock held by the caller.
+Box TakeChangedBox(Display& display) {
+  Surface& s = display.surface;
+  Box box = s.dirty;
+  if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
+  s.dirty = {};
+  display.tableChanged = false;
+  return Intersect(box, s.Bounds());
 }
 
 }  // namespace
@@ -78,12 +90,27 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   std::lock_guard lock(display.mutex);
   Surface& s = display.surface;
   if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
-  Box box = s.dirty;
-  if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
-  box = Intersect(box, s.Bounds());
-  ConvertRows(s, box, out, outPitch);
-  s.dirty = {};
-  display.tableChanged = false;
+  const Box box = TakeChangedBox(display);
+  if (!box.Empty())
+    ConvertRows(s, box, out + static_cast<std::size_t>(box.top) * static_cast<std::size_t>(outPitch / 4) + box.left, outPitch);
+  return {box.left, box.top, box.right, box.bottom};
+}
+
+DirtyRect TakeChanges(Display& display) {
+  std::lock_guard lock(display.mutex);
+  const Box box = TakeChangedBox(display);
+  return {box.left, box.top, box.right, box.bottom};
+}
+
+DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {
+  std::lock_guard lock(display.mutex);
+  const Surface& s = display.surface;
+  const Box wanted{area.left, area.top, area.right, area.bottom};
+  const Box box = Intersect(wanted, s.Bounds());
+  if (!out || box.Empty() || outPitch % 4 != 0 || outPitch < (wanted.right - wanted.left) * 4) return {};
+  const std::size_t skip = static_cast<std::size_t>(box.top - wanted.top) * static_cast<std::size_t>(outPitch / 4) +
+                           static_cast<std::size_t>(box.left - wanted.left);
+  ConvertRows(s, box, out + skip, outPitch);
   return {box.left, box.top, box.right, box.bottom};
 }
 

@@ -20,15 +20,18 @@ std::uint32_t RgbOfEntry(const PALETTEENTRY& e) {
   return (std::uint32_t(e.peRed) << 16) | (std::uint32_t(e.peGreen) << 8) | e.peBlue;
 }
 
-// Copies the palette's entries into the display's table. Display lock held by the caller.
+// Copies the palette's entries into the display's table. Display lock held by the caller. Only
+// a table that really changed makes the whole display due for presenting.
 void WriteHardware(Display& display, PaletteObject& palette) {
   std::lock_guard lock(palette.mutex);
   const std::size_t n = std::min<std::size_t>(palette.entries.size(), 236);
   for (std::size_t i = 0; i < n; ++i) {
     if (palette.entries[i].peFlags & PC_EXPLICIT) continue;
-    display.surface.colours[10 + i] = RgbOfEntry(palette.entries[i]);
+    std::uint32_t& entry = display.surface.colours[10 + i];
+    const std::uint32_t colour = RgbOfEntry(palette.entries[i]);
+    if (entry != colour) display.tableChanged = true;
+    entry = colour;
   }
-  display.tableChanged = true;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <cmath>
+#include <vector>
 
 #include "host/app.h"
 #include "layer/automation.h"
@@ -29,22 +30,27 @@ Picture FromImage(const QImage& source, QSize size) {
 }
 
 // A calm diagonal gradient from deep teal to dusk blue with soft diagonal bands, so that
-// creatures that look at the pixels under them find varied colours.
+// creatures that look at the pixels under them find varied colours. A band depends on x - y
+// only, so each is computed once per diagonal rather than once per pixel.
 Picture Generated(QSize size) {
   Picture picture;
   picture.width = size.width();
   picture.height = size.height();
   picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
   const double span = std::max(1, picture.width + picture.height);
+  // bands[x - y + height - 1] for every diagonal.
+  std::vector<double> bands(static_cast<size_t>(std::max(0, picture.width + picture.height - 1)));
+  for (size_t i = 0; i < bands.size(); ++i)
+    bands[i] = 0.5 + 0.5 * std::sin((static_cast<int>(i) - (picture.height - 1)) * 0.02);
   for (int y = 0; y < picture.height; ++y) {
+    std::uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
+    const double* band = bands.data() + (picture.height - 1 - y);
     for (int x = 0; x < picture.width; ++x) {
       const double t = (x + y) / span;
-      const double band = 0.5 + 0.5 * std::sin((x - y) * 0.02);
-      const auto r = static_cast<std::uint32_t>(20 + 60 * t + 20 * band);
-      const auto g = static_cast<std::uint32_t>(100 - 40 * t + 25 * band);
-      const auto b = static_cast<std::uint32_t>(110 + 90 * t + 20 * band);
-      picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)] =
-          (std::min<std::uint32_t>(r, 255) << 16) | (std::min<std::uint32_t>(g, 255) << 8) | std::min<std::uint32_t>(b, 255);
+      const auto r = static_cast<std::uint32_t>(20 + 60 * t + 20 * band[x]);
+      const auto g = static_cast<std::uint32_t>(100 - 40 * t + 25 * band[x]);
+      const auto b = static_cast<std::uint32_t>(110 + 90 * t + 20 * band[x]);
+      row[x] = (std::min<std::uint32_t>(r, 255) << 16) | (std::min<std::uint32_t>(g, 255) << 8) | std::min<std::uint32_t>(b, 255);
     }
   }
   return picture;

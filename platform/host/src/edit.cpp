@@ -1,5 +1,7 @@
-// The "EDIT" control on a QPlainTextEdit (multi-line) or QLineEdit (single line). Texts cross
-// the boundary with Windows line ends ("\r\n"); positions count them as two characters.
+// The "EDIT" control on a QPlainTextEdit (multi-line) or QLineEdit (single line), and a
+// read-only multi-line edit that does not wrap on the TextView, which shows a listing of tens
+// of megabytes at once. Texts cross the boundary with Windows line ends ("\r\n"); positions
+// count them as two characters.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +13,7 @@
 #include "host/app.h"
 #include "host/controls.h"
 #include "host/window.h"
+#include "text_view.h"
 
 namespace layer::host::detail {
 namespace {
@@ -130,6 +133,65 @@ class MultiLineEdit : public Control {
   QPlainTextEdit* edit_;
 };
 
+class ReadOnlyListing : public Control {
+ public:
+  ReadOnlyListing(Window& window, QWidget* parent) : view_(new TextView(parent)) {
+    view_->setVerticalScrollBarPolicy((window.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    view_->setHorizontalScrollBarPolicy((window.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    view_->SetText(window.text);
+  }
+  QWidget* Widget() override { return view_; }
+  const char* Kind() const override { return "edit"; }
+  std::string Text() const override { return view_->Text(); }
+
+  bool Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    switch (msg) {
+      case WM_SETTEXT:
+        view_->SetText(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "");
+        *result = TRUE;
+        return true;
+      case WM_GETTEXT:
+        *result = static_cast<LRESULT>(layer::CopyTruncated(view_->Text(), reinterpret_cast<LPSTR>(lParam), wParam));
+        return true;
+      case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(view_->Text().size()); return true;
+      case EM_SETSEL: {
+        const auto start = static_cast<int>(wParam);
+        const auto end = static_cast<int>(lParam);
+        if (start < 0)
+          view_->Select(view_->SelectionEnd(), view_->SelectionEnd());
+        else
+          view_->Select(static_cast<size_t>(start), end < 0 ? view_->Text().size() : static_cast<size_t>(end));
+        *result = 0;
+        return true;
+      }
+      case EM_GETSEL: {
+        const auto start = static_cast<DWORD>(view_->SelectionStart());
+        const auto end = static_cast<DWORD>(view_->SelectionEnd());
+        if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = start;
+        if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
+        *result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end)));
+        return true;
+      }
+      case EM_REPLACESEL:
+        view_->ReplaceSelection(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "");
+        *result = 0;
+        return true;
+      case EM_SETREADONLY:
+        // The view shows text only; it stays read-only.
+        if (wParam != 0) window.style |= ES_READONLY;
+        *result = wParam != 0 ? TRUE : FALSE;
+        return true;
+      case EM_GETLINECOUNT: *result = static_cast<LRESULT>(view_->LineCount()); return true;
+      case EM_SCROLLCARET: view_->ShowCaret(); *result = TRUE; return true;
+      case EM_LIMITTEXT: *result = 0; return true;
+      default: return false;
+    }
+  }
+
+ private:
+  TextView* view_;
+};
+
 class LineEdit : public Control {
  public:
   LineEdit(Window& window, QWidget* parent) : edit_(new QLineEdit(parent)) {
@@ -177,6 +239,9 @@ class LineEdit : public Control {
 }  // namespace
 
 std::unique_ptr<Control> MakeEdit(Window& window, QWidget* parent) {
+  const bool wraps = (window.style & (WS_HSCROLL | ES_AUTOHSCROLL)) == 0;
+  if ((window.style & ES_MULTILINE) && (window.style & ES_READONLY) && !wraps)
+    return std::make_unique<ReadOnlyListing>(window, parent);
   if (window.style & ES_MULTILINE) return std::make_unique<MultiLineEdit>(window, parent);
   return std::make_unique<LineEdit>(window, parent);
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "core/strings.h"
 #include "host/app.h"
@@ -35,48 +33,24 @@ RECT Intersect(const RECT& a, const RECT& b) {
   return Empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
-// An 8-bit DIB of one row piece with its own colour table.
-struct RowPiece {
-  BITMAPINFOHEADER header;
-  RGBQUAD colours[256];
-};
-
 // Puts part of the desktop picture at the display's origin: `left, top` is the display's
-// position on the screen. The drawing layer takes 8-bit DIBs, so the picture goes in pieces of
-// 256 pixels of one row, each with a table of exactly its colours: nothing is lost on a
-// true-colour display, and a palette display takes the nearest of its colours as for any DIB.
+// position on the screen. The picture goes in whole, as one top-down 32-bit DIB: a true-colour
+// display takes it as it is, a palette display the nearest of its colours.
 void ShowDesktop(const std::shared_ptr<gfx::Display>& display, int left, int top) {
   const Picture& desktop = DesktopPicture();
   const int w = std::min(gfx::DisplayWidth(*display), desktop.width - left);
   const int h = std::min(gfx::DisplayHeight(*display), desktop.height - top);
   if (w <= 0 || h <= 0 || left < 0 || top < 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = desktop.width;
+  info.bmiHeader.biHeight = -desktop.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
   HDC dc = gfx::CreateDisplayDC(display);
-  auto piece = std::make_unique<RowPiece>();
-  std::vector<BYTE> indices(256);
-  std::unordered_map<std::uint32_t, BYTE> seen;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* row = desktop.pixels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(desktop.width) + left;
-    for (int x0 = 0; x0 < w; x0 += 256) {
-      const int n = std::min(256, w - x0);
-      seen.clear();
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t rgb = row[x0 + i];
-        auto [it, added] = seen.try_emplace(rgb, static_cast<BYTE>(seen.size()));
-        if (added) piece->colours[it->second] = RGBQUAD{BYTE(rgb & 0xff), BYTE((rgb >> 8) & 0xff), BYTE((rgb >> 16) & 0xff), 0};
-        indices[static_cast<size_t>(i)] = it->second;
-      }
-      piece->header = BITMAPINFOHEADER{};
-      piece->header.biSize = sizeof(BITMAPINFOHEADER);
-      piece->header.biWidth = n;
-      piece->header.biHeight = 1;
-      piece->header.biPlanes = 1;
-      piece->header.biBitCount = 8;
-      piece->header.biCompression = BI_RGB;
-      piece->header.biClrUsed = static_cast<DWORD>(seen.size());
-      StretchDIBits(dc, x0, y, n, 1, 0, 0, n, 1, indices.data(), reinterpret_cast<const BITMAPINFO*>(piece.get()),
-                    DIB_RGB_COLORS, SRCCOPY);
-    }
-  }
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), left, top, 0,
+                    static_cast<UINT>(desktop.height), desktop.pixels.data(), &info, DIB_RGB_COLORS);
   gfx::ReleaseDisplayDC(dc);
 }
 

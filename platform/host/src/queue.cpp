@@ -1,6 +1,13 @@
 // Per-thread message queues. Posted messages come first, then WM_QUIT, then WM_PAINT for a
 // window with something to paint, then due timers, as Windows orders them. On the toolkit's
 // thread the queue also runs the toolkit's events, which post the input messages.
+//
+// A loop that calls PeekMessageA between its own steps (a saver drawing "as fast as the
+// processor allows") must not pay a toolkit pass, with its poll of the display connection, on
+// every call: PeekMessageA runs the toolkit's events only when the queue was woken (another
+// thread posted, or the toolkit asked) or when kToolkitPeriod has passed since the last pass,
+// which keeps input and the toolkit's timers (the presenter runs at the display's refresh) on
+// time to within that period. GetMessageA and WaitMessage block, so they always run a pass.
 
 #include "queue.h"
 
@@ -10,6 +17,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,8 +66,21 @@ struct Queue {
   std::atomic<bool> fatal = false;
   int fatalCode = 0;
   std::atomic<bool> gui = false;
+  // Cleared by a look that found no window of this thread to paint, set by every wake-up (an
+  // invalidated window wakes its thread): while clear, the windows need no look.
+  std::atomic<bool> paintMaybe = true;
+  // Mirrors of the lists above, written under the lock, so that a look that finds nothing
+  // takes no lock: nothing posted, sent or quitting; no timer.
+  std::atomic<bool> quiet = true;
+  std::atomic<bool> anyTimer = false;
   UINT_PTR nextTimerId = 1;
 };
+
+// Refreshes the queue's mirrors after a change of its lists. Queue lock held.
+void Settle(Queue& queue) {
+  queue.quiet = queue.posted.empty() && queue.sent.empty() && !queue.quitPosted && !queue.fatal;
+  queue.anyTimer = !queue.timers.empty();
+}
 
 std::mutex gQueuesLock;
 std::map<DWORD, std::weak_ptr<Queue>>& Queues() {
@@ -66,6 +88,26 @@ std::map<DWORD, std::weak_ptr<Queue>>& Queues() {
   return *queues;
 }
 std::atomic<DWORD> gNextThreadId = 1;
+
+constexpr auto kToolkitPeriod = std::chrono::milliseconds(1);
+// Set by anything that wants the toolkit's thread to look at its queues again.
+std::atomic<bool> gToolkitWoken = true;
+// When the toolkit's events last ran, on the system's coarse clock (a read costs a few
+// nanoseconds; it moves every 1-4 ms); touched on the toolkit's thread only.
+timespec gToolkitLastRun{};
+
+timespec CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now;
+}
+
+bool ToolkitPeriodOver() {
+  const timespec now = CoarseNow();
+  const auto elapsed = std::chrono::seconds(now.tv_sec - gToolkitLastRun.tv_sec) +
+                       std::chrono::nanoseconds(now.tv_nsec - gToolkitLastRun.tv_nsec);
+  return elapsed >= kToolkitPeriod;
+}
 thread_local DWORD tThreadId = 0;
 thread_local DWORD tLastMessageTime = 0;
 
@@ -86,7 +128,8 @@ Queue& MyQueue() {
     std::lock_guard guard(gQueuesLock);
     Queues()[tQueue.queue->thread] = tQueue.queue;
   }
-  tQueue.queue->gui = OnGuiThread();
+  // Once the toolkit runs on this thread it does for good.
+  if (!tQueue.queue->gui.load(std::memory_order_relaxed)) tQueue.queue->gui = OnGuiThread();
   return *tQueue.queue;
 }
 
@@ -101,8 +144,10 @@ std::shared_ptr<Queue> QueueOf(DWORD thread) {
 }
 
 void WakeQueue(Queue& queue) {
+  queue.paintMaybe = true;
   queue.changed.notify_all();
   if (queue.gui && HaveApp()) {
+    gToolkitWoken = true;
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
       dispatcher->wakeUp();
   }
@@ -136,6 +181,7 @@ void RunSentCalls(Queue& queue) {
       if (queue.sent.empty()) return;
       call = queue.sent.front();
       queue.sent.pop_front();
+      Settle(queue);
     }
     LRESULT result = 0;
     if (auto window = Find(call->hwnd)) result = CallProc(window, call->msg, call->wParam, call->lParam);
@@ -147,25 +193,39 @@ void RunSentCalls(Queue& queue) {
 }
 
 std::optional<MSG> TryTake(Queue& queue, HWND filter, UINT low, UINT high, bool remove) {
-  RunSentCalls(queue);
-  std::unique_lock guard(queue.lock);
-  if (queue.fatal) return MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.fatalCode), 0);
-  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-    if (!Matches(*it, filter, low, high)) continue;
-    MSG msg = *it;
-    if (remove) queue.posted.erase(it);
-    return msg;
+  if (!queue.quiet.load(std::memory_order_acquire)) {
+    RunSentCalls(queue);
+    std::lock_guard guard(queue.lock);
+    if (queue.fatal) return MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.fatalCode), 0);
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+      if (!Matches(*it, filter, low, high)) continue;
+      MSG msg = *it;
+      if (remove) {
+        queue.posted.erase(it);
+        Settle(queue);
+      }
+      return msg;
+    }
+    if (queue.quitPosted) {
+      if (remove) {
+        queue.quitPosted = false;
+        Settle(queue);
+      }
+      return MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+    }
   }
-  if (queue.quitPosted) {
-    if (remove) queue.quitPosted = false;
-    return MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+  // (A plain read first: the exchange is a locked instruction, and most looks find it clear.)
+  const auto paintMaybe = [&] {
+    return queue.paintMaybe.load(std::memory_order_relaxed) && queue.paintMaybe.exchange(false);
+  };
+  if (InRange(WM_PAINT, low, high) && (filter != nullptr || paintMaybe())) {
+    if (HWND hwnd = WindowToPaint(filter)) {
+      queue.paintMaybe = true;  // there may be more
+      return MakeMsg(hwnd, WM_PAINT, 0, 0);
+    }
   }
-  guard.unlock();
-  if (InRange(WM_PAINT, low, high)) {
-    if (HWND hwnd = WindowToPaint(filter)) return MakeMsg(hwnd, WM_PAINT, 0, 0);
-  }
-  guard.lock();
-  if (InRange(WM_TIMER, low, high)) {
+  if (InRange(WM_TIMER, low, high) && queue.anyTimer.load(std::memory_order_acquire)) {
+    std::lock_guard guard(queue.lock);
     const auto now = Clock::now();
     Timer* due = nullptr;
     for (auto& timer : queue.timers) {
@@ -191,9 +251,18 @@ std::optional<Clock::time_point> NextTimer(Queue& queue) {
 
 void RunToolkitEvents() {
   if (!OnGuiThread()) return;
+  gToolkitWoken = false;
+  gToolkitLastRun = CoarseNow();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // Widgets of destroyed windows: the programs' loops are the only event loop there is.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A toolkit pass when one may find something: after a wake-up, or once the period is over.
+void RunToolkitEventsWhenDue(const Queue& queue) {
+  if (!queue.gui.load(std::memory_order_relaxed)) return;
+  if (!gToolkitWoken.load(std::memory_order_relaxed) && !ToolkitPeriodOver()) return;
+  RunToolkitEvents();
 }
 
 // Blocks until something may have arrived: a post, a sent call, a due timer or a toolkit event.
@@ -237,6 +306,7 @@ bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   {
     std::lock_guard guard(queue->lock);
     queue->posted.push_back(MakeMsg(hwnd, msg, wParam, lParam));
+    Settle(*queue);
   }
   WakeQueue(*queue);
   return true;
@@ -257,6 +327,7 @@ void ForgetWindow(HWND hwnd) {
     if (call->hwnd == hwnd) call->done = true;
   }
   std::erase_if(queue.sent, [&](const auto& call) { return call->hwnd == hwnd; });
+  Settle(queue);
   queue.changed.notify_all();
 }
 
@@ -265,6 +336,7 @@ void FatalQuit(int code) {
   std::lock_guard guard(queue.lock);
   if (!queue.fatal) queue.fatalCode = code;
   queue.fatal = true;
+  Settle(queue);
 }
 
 void PumpPending() {
@@ -298,6 +370,7 @@ void PostQuitMessage(int nExitCode) {
     std::lock_guard guard(queue.lock);
     queue.quitPosted = true;
     queue.quitCode = nExitCode;
+    Settle(queue);
   }
   WakeQueue(queue);
 }
@@ -317,6 +390,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   {
     std::lock_guard guard(queue->lock);
     queue->sent.push_back(call);
+    Settle(*queue);
   }
   WakeQueue(*queue);
   std::unique_lock guard(queue->lock);
@@ -342,7 +416,7 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (lpMsg == nullptr) return FALSE;
   Queue& queue = MyQueue();
-  RunToolkitEvents();
+  RunToolkitEventsWhenDue(queue);
   auto msg = TryTake(queue, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
   if (!msg) return FALSE;
   *lpMsg = *msg;
@@ -374,6 +448,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
     if (hWnd == nullptr) nIDEvent = queue->nextTimerId++;
     std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == nIDEvent; });
     queue->timers.push_back({hWnd, nIDEvent, period, lpTimerFunc, Clock::now() + period});
+    Settle(*queue);
   }
   WakeQueue(*queue);
   return hWnd == nullptr ? nIDEvent : (nIDEvent == 0 ? 1 : nIDEvent);
@@ -394,6 +469,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   std::erase_if(queue->posted, [&](const MSG& m) {
     return m.message == WM_TIMER && m.hwnd == hWnd && m.wParam == uIDEvent;
   });
+  Settle(*queue);
   return removed > 0 ? TRUE : FALSE;
 }
 

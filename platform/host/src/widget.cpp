@@ -1,6 +1,8 @@
-// Presenting and input. The display is converted into the widget's frame at the screen's
-// refresh rate; a present that finds nothing changed costs one lock and returns. Input events
-// become posted messages, so the program sees them in its own loop in order.
+// Presenting and input. At the screen's refresh rate the widget asks its display what changed
+// and has the toolkit repaint that area; painting converts the display straight into the
+// toolkit's backing store, so each presented pixel is converted once and copied never. A
+// present that finds nothing changed costs one lock and returns. Input events become posted
+// messages, so the program sees them in its own loop in order.
 
 #include "host/widget.h"
 
@@ -10,7 +12,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <cstdint>
 
 #include "host/app.h"
 #include "host/classes.h"
@@ -92,46 +97,82 @@ HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
 void HostWidget::PresentNow(bool whole) {
   auto display = layer::host::DisplayOf(hwnd_);
   if (!display) return;
-  const int w = gfx::DisplayWidth(*display);
-  const int h = gfx::DisplayHeight(*display);
-  if (frame_.width() != w || frame_.height() != h) {
-    // A new display: its first present converts all of it.
-    // The backing store's own format, so that painting copies without converting; every
-    // presented pixel is opaque.
-    frame_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-    frame_.fill(Qt::black);
+  const QSize size(gfx::DisplayWidth(*display), gfx::DisplayHeight(*display));
+  if (size != shown_) {
+    // A new display: its first present shows all of it.
+    shown_ = size;
     whole = true;
   }
-  const gfx::DirtyRect dirty =
-      gfx::Present(*display, reinterpret_cast<std::uint32_t*>(frame_.bits()), static_cast<int>(frame_.bytesPerLine()));
+  const gfx::DirtyRect dirty = gfx::TakeChanges(*display);
   if (whole)
     update();
   else if (!dirty.empty())
     update(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
 }
 
+QImage HostWidget::Frame() const {
+  auto display = layer::host::DisplayOf(hwnd_);
+  if (!display) return {};
+  const int w = gfx::DisplayWidth(*display), h = gfx::DisplayHeight(*display);
+  QImage frame(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (frame.isNull()) return {};
+  gfx::ConvertArea(*display, {0, 0, w, h}, reinterpret_cast<std::uint32_t*>(frame.bits()),
+                   static_cast<int>(frame.bytesPerLine()));
+  return frame;
+}
+
 void HostWidget::Tick() {
   if (isVisible()) PresentNow(false);
 }
 
+namespace {
+
+// The backing store the painter draws into, when the display can be converted straight into
+// it: a 32-bit image of its own, one device pixel per pixel, reached by a plain offset. Every
+// presented pixel is opaque, so its bytes read the same as RGB32, ARGB32 or premultiplied ARGB32.
+QImage* DirectTarget(QPainter& painter) {
+  QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return nullptr;
+  if (painter.deviceTransform().type() > QTransform::TxTranslate) return nullptr;
+  return image;
+}
+
+gfx::DirtyRect AreaOf(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+}  // namespace
+
 void HostWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (frame_.isNull()) {
-    painter.fillRect(event->rect(), Qt::black);
+  auto display = layer::host::DisplayOf(hwnd_);
+  const QRect shown = display ? QRect(0, 0, gfx::DisplayWidth(*display), gfx::DisplayHeight(*display)) : QRect();
+  // Outside the display (none yet, or the widget grew before its display): black.
+  for (const QRect& r : event->region().subtracted(shown)) painter.fillRect(r, Qt::black);
+  const QRegion inside = event->region().intersected(shown);
+  if (inside.isEmpty()) return;
+  if (QImage* target = DirectTarget(painter)) {
+    const QPointF shift = painter.deviceTransform().map(QPointF(0, 0));
+    const QPoint offset(qRound(shift.x()), qRound(shift.y()));
+    auto* bits = reinterpret_cast<std::uint32_t*>(target->bits());
+    const auto wordsPerRow = static_cast<std::size_t>(target->bytesPerLine() / 4);
+    for (const QRect& r : inside) {
+      const QRect device = r.translated(offset).intersected(target->rect());
+      if (device.isEmpty()) continue;
+      std::uint32_t* corner = bits + static_cast<std::size_t>(device.top()) * wordsPerRow + static_cast<std::size_t>(device.left());
+      gfx::ConvertArea(*display, AreaOf(device.translated(-offset)), corner, static_cast<int>(target->bytesPerLine()));
+    }
     return;
   }
-  // Every presented pixel is opaque, so the frame's bytes read the same as RGB32, ARGB32 or
-  // premultiplied ARGB32: it is drawn as the backing store's own format, a copy rather than a
-  // conversion.
-  QImage::Format format = frame_.format();
-  if (QPaintDevice* device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
-      device != nullptr && device->devType() == QInternal::Image) {
-    const QImage::Format target = static_cast<QImage*>(device)->format();
-    if (target == QImage::Format_RGB32 || target == QImage::Format_ARGB32 || target == QImage::Format_ARGB32_Premultiplied)
-      format = target;
-  }
-  const QImage view(frame_.constBits(), frame_.width(), frame_.height(), frame_.bytesPerLine(), format);
-  painter.drawImage(event->rect(), view, event->rect());
+  // Any other device (a grab into a picture): through a picture of the area.
+  const QRect area = inside.boundingRect();
+  QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+  gfx::ConvertArea(*display, AreaOf(area), reinterpret_cast<std::uint32_t*>(part.bits()), static_cast<int>(part.bytesPerLine()));
+  painter.setClipRegion(inside);
+  painter.drawImage(area.topLeft(), part);
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {

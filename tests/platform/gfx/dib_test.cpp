@@ -1,5 +1,6 @@
-// 8-bit device-independent bitmaps: headers and scan ranges that Windows refuses or trims,
-// colour tables shorter than the pixel values, and palette-index tables on both displays.
+// Device-independent bitmaps: headers and scan ranges that Windows refuses or trims,
+// colour tables shorter than the pixel values, palette-index tables on both displays, and
+// 32-bit true-colour bitmaps on every format.
 
 #include <climits>
 #include <vector>
@@ -109,4 +110,76 @@ TEST(Dib, PaletteIndexTableOnATrueColourDisplayShowsTheLogicalColoursOfTheDrawin
   StretchDIBits(c.dc, 0, 0, 3, 1, 0, 0, 3, 1, bits, dib.Info(), DIB_PAL_COLORS, SRCCOPY);
   EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(255, 0, 0));
   DeleteObject(p);
+}
+
+namespace {
+
+// A 32-bit BI_RGB header of w x h (negative h: top-down).
+BITMAPINFO TrueColourHeader(int w, int h) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// Pixels as stored: blue, green, red and an unused byte, which must not matter.
+constexpr DWORD W = 0xAAFFFFFFu, B = 0x55000000u;
+
+class TrueColourDib : public ::testing::TestWithParam<Format> {};
+
+}  // namespace
+
+TEST_P(TrueColourDib, DrawsOnEveryFormatInBothRowOrders) {
+  Canvas c(GetParam(), 4, 2);
+  const DWORD topDown[8] = {W, B, B, W,  //
+                            B, W, W, B};
+  const BITMAPINFO down = TrueColourHeader(4, -2);
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 4, 2, 0, 0, 4, 2, topDown, &down, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(c.Picture(), Rows({"#..#", ".##."}));
+  // The same rows stored bottom-up, through the scan-line call; a palette-index usage has no
+  // table to apply to true-colour pixels.
+  PatBlt(c.dc, 0, 0, 4, 2, BLACKNESS);
+  const DWORD bottomUp[8] = {B, W, W, B,  //
+                             W, B, B, W};
+  const BITMAPINFO up = TrueColourHeader(4, 2);
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 4, 2, 0, 0, 0, 2, bottomUp, &up, DIB_PAL_COLORS), 2);
+  EXPECT_EQ(c.Picture(), Rows({"#..#", ".##."}));
+  // Stretched twice as wide from the left half of the top row, mirrored.
+  PatBlt(c.dc, 0, 0, 4, 2, BLACKNESS);
+  EXPECT_EQ(StretchDIBits(c.dc, 3, 0, -4, 1, 0, 0, 2, 1, topDown, &down, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(c.Picture(), Rows({"..##", "...."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dib, TrueColourDib, ::testing::ValuesIn(AllFormats()),
+                         [](const ::testing::TestParamInfo<Format>& p) { return Name(p.param); });
+
+TEST(Dib, TrueColourPixelsKeepTheirColourOnATrueColourDisplayAndTakeTheNearestEntryOnAPaletteOne) {
+  const DWORD bits[3] = {0x00123456u, 0x00FF0000u, 0x00FE0101u};
+  const BITMAPINFO info = TrueColourHeader(3, 1);
+  Canvas rgb(Format::TrueColorDisplay, 3, 1);
+  ASSERT_EQ(StretchDIBits(rgb.dc, 0, 0, 3, 1, 0, 0, 3, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(GetPixel(rgb.dc, 0, 0), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(rgb.dc, 1, 0), RGB(0xFF, 0, 0));
+  Canvas palette(Format::PaletteDisplay, 3, 1);
+  ASSERT_EQ(StretchDIBits(palette.dc, 0, 0, 3, 1, 0, 0, 3, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(GetPixel(palette.dc, 1, 0), RGB(0xFF, 0, 0));  // a static colour
+  EXPECT_EQ(GetPixel(palette.dc, 2, 0), RGB(0xFF, 0, 0));  // its nearest
+}
+
+TEST(Dib, OtherDepthsAndBitFieldsAreRefused) {
+  Canvas c(Format::TrueColorDisplay, 2, 1);
+  const DWORD bits[2] = {W, W};
+  for (int depth : {1, 4, 16, 24}) {
+    BITMAPINFO info = TrueColourHeader(2, 1);
+    info.bmiHeader.biBitCount = static_cast<WORD>(depth);
+    EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 0) << depth;
+  }
+  BITMAPINFO fields = TrueColourHeader(2, 1);
+  fields.bmiHeader.biCompression = 3;  // BI_BITFIELDS
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 2, 1, 0, 0, 0, 1, bits, &fields, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(c.Picture(), Rows({".."}));
 }

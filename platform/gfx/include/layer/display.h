@@ -38,6 +38,14 @@ struct DirtyRect {
 // table changed since the last present, nothing (an empty rect) when nothing changed.
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 
+// The two halves of a present for a host that converts while it paints, straight into the
+// buffer it shows: the area changed since the last present or look (all of it when the palette
+// table changed), which is then forgotten; and the conversion of an area of the display as it
+// is now into `out`, whose first pixel is the area's top-left corner (`outPitch` bytes a row,
+// room for the whole area). ConvertArea returns the part of the area on the display.
+DirtyRect TakeChanges(Display& display);
+DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch);
+
 // The screen the displays belong to: its size (GetDeviceCaps HORZRES and VERTRES, on every DC)
 // and its kind (the device of memory DCs made compatible with no DC). Default 1024 x 768,
 // true colour; the host sets it once at start.

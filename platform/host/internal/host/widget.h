@@ -15,10 +15,10 @@ class HostWidget : public QWidget {
   HostWidget(HWND hwnd, QWidget* parent);
 
   HWND Handle() const { return hwnd_; }
-  // Presents what changed on the display into the frame now; `whole` repaints all of the widget.
+  // Has what changed on the display repainted now; `whole` repaints all of the widget.
   void PresentNow(bool whole);
-  // The last frame presented (after PresentNow, the display as it is).
-  QImage Frame() const { return frame_; }
+  // The display as it is now, as a picture.
+  QImage Frame() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,7 +39,7 @@ class HostWidget : public QWidget {
   void PostMouse(UINT msg, const QMouseEvent* event);
 
   HWND hwnd_;
-  QImage frame_;
+  QSize shown_;  // the size of the display last presented
   QTimer presenter_;
   bool wasActive_ = false;
 };
