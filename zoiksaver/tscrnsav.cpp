@@ -34,16 +34,15 @@ void TScrnSavWindow::SetupWindow() {
   RECT desktop{};
   GetWindowRect(GetDesktopWindow(), &desktop);
   MoveWindow(TRect(desktop), true);
-  // In the window the switches name, if any; the end request of automation and the end
-  // signals reach the window as input.
+  // In the window the switches name, if any. As the saver's window it covers the screen: it
+  // shows what is on the screen, and whatever is drawn on the screen from now on lands in it.
+  // The end request of automation and the end signals reach it as input.
   Link = std::make_unique<layer::host::SaverWindowLink>(GetHandle(), [this] { EndByInput(); });
-  // The window shows what is on the screen, and whatever is drawn on the screen from now on
-  // lands in it.
-  CoverScreen(GetHandle());
 }
 
 void TScrnSavWindow::CleanupWindow() {
-  UncoverScreen(GetHandle());
+  // The window no longer covers the screen, which shows the desktop as it was again.
+  RestoreDesktop();
   Link.reset();
   TFrameWindow::CleanupWindow();
 }

@@ -252,6 +252,8 @@ struct SwitchCase {
   bool systemFolder;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.args << '"'; }
+
 class ZoikSaverSwitches : public ZoikSaverRun, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(ZoikSaverSwitches, RunOrConfigure) {

@@ -121,10 +121,11 @@ const SaverCommand& SaverCommandLine() { return detail::Command(); }
 
 SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) {
   using namespace detail;
-  SetSaverWindow(window);
   const SaverCommand& command = Command();
   const bool ownersWindow = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
   if (ownersWindow && command.window) parent_ = EmbedInto(window, *command.window);
+  // Marked once it has its size: it takes over the screen's picture.
+  SetSaverWindow(window);
   SetEndRequest(std::move(end));
   ListenForEndSignals();
   if (gEndSignalled) RequestEnd();

@@ -40,7 +40,9 @@ gfx::DisplayKind CurrentDisplayKind();
 std::shared_ptr<gfx::Display> DisplayOf(HWND window);
 
 // A window that ends like a screen saver: SAVERS_RUN_MS and SIGTERM give it a key press
-// (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window.
+// (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window. A top-level saver
+// window covers the screen from now on until it is destroyed: it shows what was drawn on the
+// screen (GetDC(NULL)) under it, and the screen's DCs draw on it.
 void SetSaverWindow(HWND window);
 
 // The picture of the desktop at start: the screen on a display, else SAVERS_DESKTOP or a
