@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWindow>
-#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
