@@ -13,7 +13,7 @@
 #include "layer/handles.h"
 #include "layer/paths.h"
 #include "replace_file.h"
-#include "strings.h"
+#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;

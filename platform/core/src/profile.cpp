@@ -14,7 +14,7 @@
 
 #include "layer/paths.h"
 #include "replace_file.h"
-#include "strings.h"
+#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -187,7 +187,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   std::string value = fallback;
   if (range)
     if (auto at = profile.FindKey(range->first, range->second, lpKeyName)) value = ValueOf(profile.lines[*at]);
-  return layer::CopyTruncated(value, lpReturnedString, nSize);
+  return static_cast<DWORD>(layer::CopyTruncated(value, lpReturnedString, nSize));
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {

@@ -10,7 +10,7 @@
 
 #include "layer/automation.h"
 #include "layer/paths.h"
-#include "strings.h"
+#include "core/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,7 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     return 0;
   }
   const std::string path = layer::WindowsPath(exe);
-  const DWORD n = layer::CopyTruncated(path, lpFilename, nSize);
+  const auto n = static_cast<DWORD>(layer::CopyTruncated(path, lpFilename, nSize));
   if (n < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return n;
 }

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <cmath>
 
-#include "app.h"
 #include "desktop_source.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 

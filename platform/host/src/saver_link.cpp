@@ -13,16 +13,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app.h"
+#include "host/app.h"
 #include "automation_glue.h"
 #include "desktop_source.h"
 #include "foreign_parent.h"
 #include "layer/host.h"
 #include "saver_args.h"
-#include "widget.h"
+#include "host/widget.h"
 #include "win/files.h"
 #include "win/system.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {
