@@ -34,37 +34,45 @@ void TScrnSavWindow::SetupWindow() {
   RECT desktop{};
   GetWindowRect(GetDesktopWindow(), &desktop);
   MoveWindow(TRect(desktop), true);
-  // The window shows what is on the screen, and whatever is drawn on the screen from now on
-  // lands in it. The end request of automation reaches it as a key press.
-  CoverScreen(GetHandle());
-  layer::host::SetSaverWindow(GetHandle());
+  // In the window the switches name, if any. As the saver's window it covers the screen: it
+  // shows what is on the screen, and whatever is drawn on the screen from now on lands in it.
+  // The end request of automation and the end signals reach it as input.
+  Link = std::make_unique<layer::host::SaverWindowLink>(GetHandle(), [this] { EndByInput(); });
 }
 
 void TScrnSavWindow::CleanupWindow() {
-  UncoverScreen(GetHandle());
+  // The window no longer covers the screen, which shows the desktop as it was again.
+  RestoreDesktop();
+  Link.reset();
   TFrameWindow::CleanupWindow();
 }
 
 void TScrnSavWindow::EndByInput() {
+  if (EndedByInput) return;
   EndedByInput = true;
   PostMessage(WM_CLOSE);
 }
 
-void TScrnSavWindow::EvMouseMove(UINT, const TPoint& point) {
-  if (point != LastMousePos) EndByInput();
+void TScrnSavWindow::EndByUserInput() {
+  if (Link && Link->InOwnersWindow()) return;
+  EndByInput();
 }
-void TScrnSavWindow::EvLButtonDown(UINT, const TPoint&) { EndByInput(); }
-void TScrnSavWindow::EvRButtonDown(UINT, const TPoint&) { EndByInput(); }
-void TScrnSavWindow::EvMButtonDown(UINT, const TPoint&) { EndByInput(); }
-void TScrnSavWindow::EvKeyDown(UINT, UINT, UINT) { EndByInput(); }
-void TScrnSavWindow::EvSysKeyDown(UINT, UINT, UINT) { EndByInput(); }
+
+void TScrnSavWindow::EvMouseMove(UINT, const TPoint& point) {
+  if (point != LastMousePos) EndByUserInput();
+}
+void TScrnSavWindow::EvLButtonDown(UINT, const TPoint&) { EndByUserInput(); }
+void TScrnSavWindow::EvRButtonDown(UINT, const TPoint&) { EndByUserInput(); }
+void TScrnSavWindow::EvMButtonDown(UINT, const TPoint&) { EndByUserInput(); }
+void TScrnSavWindow::EvKeyDown(UINT, UINT, UINT) { EndByUserInput(); }
+void TScrnSavWindow::EvSysKeyDown(UINT, UINT, UINT) { EndByUserInput(); }
 
 void TScrnSavWindow::EvActivate(UINT active, bool, HWND) {
-  if (active == WA_INACTIVE) EndByInput();
+  if (active == WA_INACTIVE) EndByUserInput();
 }
 
 void TScrnSavWindow::EvActivateApp(bool active, DWORD) {
-  if (!active) EndByInput();
+  if (!active) EndByUserInput();
 }
 
 void TScrnSavWindow::EvSysCommand(UINT cmdType, const TPoint&) {
@@ -77,19 +85,11 @@ void TScrnSavWindow::EvSysCommand(UINT cmdType, const TPoint&) {
 
 TScrnSavApp::TScrnSavApp(const char* name) : TApplication(name) {}
 
-namespace {
-
-// "/c" or "-c" asks for the configuration; the shell also passes the owner after a colon
-// ("/c:1234").
-bool IsConfigureLine(const std::string& line) {
-  if (line.size() < 2 || (line[0] != '/' && line[0] != '-') || (line[1] != 'c' && line[1] != 'C')) return false;
-  return line.size() == 2 || line[2] == ':';
-}
-
-}  // namespace
-
 int TScrnSavApp::Run() {
-  if (IsConfigureLine(GetCmdLine())) {
+  // Only "/c" (with the owner after a colon, or not) configures; any other command line runs
+  // the saver, in the window it names if it names one.
+  const layer::host::SaverCommand& command = layer::host::SaverCommandLine();
+  if (command.mode == layer::host::SaverMode::Configure && command.named) {
     ConfigMode = true;
     InitConfigDialog();
     if (ConfigDialog != nullptr) {

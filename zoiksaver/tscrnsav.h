@@ -5,6 +5,9 @@
 // A concrete saver derives from both and overrides InitScrnSavWindow, InitConfigDialog and
 // AnimateScreen.
 
+#include <memory>
+
+#include "layer/host.h"
 #include "owl/applicat.h"
 #include "owl/window.h"
 
@@ -32,11 +35,17 @@ class TScrnSavWindow : public TFrameWindow {
   void EvSysKeyDown(UINT key, UINT repeatCount, UINT flags) override;
   void EvSysCommand(UINT cmdType, const TPoint& point) override;
 
-  // Input posts WM_CLOSE through here, so that the saver knows the user ended it.
+  // Input posts WM_CLOSE through here, so that the saver knows the user ended it. SIGTERM and
+  // SIGINT end it the same way.
   void EndByInput();
+  // Input ends the saver unless it runs in another program's window (a preview area, a
+  // daemon's window): that program ends it.
+  void EndByUserInput();
 
   TPoint LastMousePos;
   bool EndedByInput = false;
+  // The saver contract: the window the switches name, and the end on a signal.
+  std::unique_ptr<layer::host::SaverWindowLink> Link;
 };
 
 class TScrnSavApp : public TApplication {

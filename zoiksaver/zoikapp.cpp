@@ -29,13 +29,15 @@ bool ReadWholeFile(const char* name, std::string& text) {
   return true;
 }
 
-void Log(const char* text) {
-  if (ZoikStat != nullptr) std::fputs(text, ZoikStat);
+// The log is appended to by whole entries: each goes out in one write of the buffer and is
+// flushed at once, so a kill at any moment leaves the entries before it whole.
+void LogEntry(const std::string& entry) {
+  if (ZoikStat == nullptr) return;
+  std::fputs(entry.c_str(), ZoikStat);
+  std::fflush(ZoikStat);
 }
 
-void LogCount(const char* label, int value) {
-  if (ZoikStat != nullptr) std::fprintf(ZoikStat, "%s%d\n", label, value);
-}
+std::string Count(const char* label, int value) { return label + std::to_string(value) + "\n"; }
 
 [[noreturn]] void EndProgram(int code) {
   std::fflush(nullptr);
@@ -64,7 +66,7 @@ TZoikWindow::TZoikWindow(TWindow* parent, const char* title, TModule* module)
     // A file from which no Zoikling could be read (empty, garbage) counts as missing: else
     // its empty world would be saved back and the saver stay blank for good.
     loaded = ReadPopulation(in, zoiks, *dc) > 0;
-    if (loaded) LogCount("Original Population:  ", numZoiks);
+    if (loaded) LogEntry(Count("Original Population:  ", numZoiks));
   }
   if (!loaded) {
     const int n = MaxX * MaxY / 500;
@@ -84,22 +86,19 @@ void TZoikWindow::AnimateScreen() {
 }
 
 TZoikWindow::~TZoikWindow() {
-  LogCount("Final Population:     ", numZoiks);
-  LogCount("Number New Zoiklings: ", newZoiks);
-  LogCount("Number of Deaths:     ", dedZoiks);
-  LogCount("      by Old Age:     ", oldZoiks);
-  LogCount("      as Infants:     ", dedInfants);
-  Log("\n");
+  std::string entry = Count("Final Population:     ", numZoiks) + Count("Number New Zoiklings: ", newZoiks) +
+                      Count("Number of Deaths:     ", dedZoiks) + Count("      by Old Age:     ", oldZoiks) +
+                      Count("      as Infants:     ", dedInfants) + "\n";
   // Only a run whose whole (non-empty) population fell dormant restarts. A run the user
   // ended never does, even when everyone happened to be dormant at that moment: else a
   // population that falls dormant at once would swallow every key press.
   if (!restart || EndedByInput || numZoiks == 0 || numDormant != numZoiks) {
+    LogEntry(entry);
     if (ZoikStat != nullptr) crt::fclose(ZoikStat);
     ZoikStat = nullptr;
     restart = 0;
   } else {
-    Log("Restarting Zoiklings!\n\n");
-    if (ZoikStat != nullptr) std::fflush(ZoikStat);
+    LogEntry(entry + "Restarting Zoiklings!\n\n");
   }
   std::ostringstream out;
   WritePopulation(out, zoiks);

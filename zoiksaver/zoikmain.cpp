@@ -7,7 +7,10 @@
 
 int OwlMain(int, char*[]) {
   ZoikProgramStart();
-  if (ZoikStat != nullptr) std::fputs("Starting Zoiklings\n", ZoikStat);
+  if (ZoikStat != nullptr) {
+    std::fputs("Starting Zoiklings\n", ZoikStat);
+    std::fflush(ZoikStat);
+  }
   int result = 0;
   while (restart) {
     bool configured = false;

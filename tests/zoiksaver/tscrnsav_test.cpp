@@ -136,6 +136,7 @@ TEST(SaverApp, ConfigurationEndsAtOnceWithoutAWindow) {
     std::string arg = line;
     char* argv[] = {program, arg.data()};
     owl::SetArguments(2, argv);
+    layer::host::ReadSaverCommandLine(2, argv);
     TestApp app;
     EXPECT_EQ(app.Run(), 0) << line;
     EXPECT_TRUE(app.InConfigMode()) << line;
@@ -144,6 +145,7 @@ TEST(SaverApp, ConfigurationEndsAtOnceWithoutAWindow) {
   }
   char* none[] = {program};
   owl::SetArguments(1, none);
+  layer::host::ReadSaverCommandLine(1, none);
 }
 
 }  // namespace

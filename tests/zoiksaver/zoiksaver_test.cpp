@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <csignal>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -238,5 +240,84 @@ TEST_F(ZoikSaverRun, SaveClearsTemporariesOfAKilledSave) {
   EXPECT_FALSE(fs::exists(dir() / ".Zoikling.dat.~AbC123"));
   EXPECT_TRUE(fs::exists(dir() / "Zoikling.dat"));
 }
+
+// The whole of the log's last entry and the population it counted: the run ended as by input.
+void ExpectEndedAndSaved(const std::string& log, const std::string& population) {
+  const std::size_t last = log.rfind("Final Population:     ");
+  ASSERT_NE(last, std::string::npos) << log;
+  const std::string tail = log.substr(last);
+  EXPECT_NE(tail.find("      as Infants:     "), std::string::npos) << log;
+  EXPECT_EQ(tail.find("Restarting"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+  EXPECT_EQ(std::atoi(population.c_str()), std::atoi(tail.c_str() + 22)) << population.substr(0, 40);
+}
+
+// A daemon ends its saver with SIGTERM at any moment; Ctrl+C sends SIGINT. Either ends the run
+// as a key press does: the statistics and the whole population are saved, every time.
+TEST_F(ZoikSaverRun, EndSignalsSaveEverythingAtAnyMoment) {
+  std::mt19937 moments(20261215);
+  std::uniform_int_distribution<int> after(0, 1200);
+  for (int run = 0; run < 20; ++run) {
+    const int signal = run % 4 == 3 ? SIGINT : SIGTERM;
+    PROCESS_INFORMATION pi = Start("/s", 600000);
+    // The log's first line is written once the program runs.
+    for (int i = 0; i < 3000 && Occurrences(Text("ZoikStat.dat"), "Starting Zoiklings\n") <= run; ++i) Sleep(10);
+    ASSERT_EQ(Occurrences(Text("ZoikStat.dat"), "Starting Zoiklings\n"), run + 1);
+    Sleep(static_cast<DWORD>(after(moments)));
+    kill(static_cast<pid_t>(pi.dwProcessId), signal);
+    const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+    DWORD code = 999;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (!ended) TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    ASSERT_TRUE(ended) << "run " << run << " outlived its end signal";
+    EXPECT_EQ(code, 0u) << "run " << run;
+    ExpectEndedAndSaved(Text("ZoikStat.dat"), Text("Zoikling.dat"));
+    if (HasFailure()) break;
+  }
+}
+
+// The switches, as each saver gets them: only /c configures; the rest run the saver, and the
+// daemons' switches run it in the root's system folder. Headless there is no window to embed
+// into, so a window id leaves a saver of its own.
+struct SwitchCase {
+  const char* args;
+  const char* xscreensaverWindow;
+  bool configures;
+  bool systemFolder;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << '"' << c.args << '"'; }
+
+class ZoikSaverSwitches : public ZoikSaverRun, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ZoikSaverSwitches, RunOrConfigure) {
+  const SwitchCase& c = GetParam();
+  if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
+  const DWORD code = Run(c.args, 300);
+  unsetenv("XSCREENSAVER_WINDOW");
+  EXPECT_EQ(code, 0u);
+  const fs::path system = driveC() / "WINDOWS" / "SYSTEM";
+  const fs::path here = c.systemFolder ? system : dir();
+  const fs::path there = c.systemFolder ? dir() : system;
+  EXPECT_EQ(fs::exists(here / "Zoikling.dat"), !c.configures);
+  EXPECT_FALSE(fs::exists(there / "Zoikling.dat"));
+  EXPECT_FALSE(fs::exists(there / "ZoikStat.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZoikSaverSwitches,
+                         ::testing::Values(SwitchCase{"/s", nullptr, false, false},
+                                           SwitchCase{"", nullptr, false, false},
+                                           SwitchCase{"/p 4660", nullptr, false, false},
+                                           SwitchCase{"/c", nullptr, true, false},
+                                           SwitchCase{"-C:1234", nullptr, true, false},
+                                           SwitchCase{"-root", nullptr, false, true},
+                                           SwitchCase{"--root", nullptr, false, true},
+                                           SwitchCase{"--window-id 0x3a00007", nullptr, false, true},
+                                           SwitchCase{"-window-id 123", nullptr, false, true},
+                                           SwitchCase{"--root --window-id 99", nullptr, false, true},
+                                           SwitchCase{"--root", "0x2c00003", false, true},
+                                           SwitchCase{"/c", "0x2c00003", true, false}));
 
 }  // namespace

@@ -120,7 +120,20 @@ Mix DcObject::BrushMix(const Surface& target) {
   return MakeMix(state.rop2, ResolveOn(target, state.brush->colour), target.ValueMask());
 }
 
-std::shared_ptr<DcObject> FindDc(HDC dc) { return FindObjectAs<DcObject>(dc, ObjectKind::Dc); }
+void DcObject::Follow() {
+  std::shared_ptr<Display> next = follow();
+  if (!next) return;
+  std::lock_guard guard(mutex);
+  if (next == display) return;
+  device = next->kind;
+  display = std::move(next);
+}
+
+std::shared_ptr<DcObject> FindDc(HDC dc) {
+  auto object = FindObjectAs<DcObject>(dc, ObjectKind::Dc);
+  if (object && object->follow) object->Follow();
+  return object;
+}
 
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
   for (DcObject* dc : dcs) {
@@ -157,6 +170,17 @@ HDC CreateDisplayDC(const std::shared_ptr<Display>& display) {
   auto dc = std::make_shared<DcObject>();
   dc->display = display;
   dc->device = display->kind;
+  InitialState(dc->state);
+  return static_cast<HDC>(AddObject(std::move(dc)));
+}
+
+HDC CreateScreenDC(std::function<std::shared_ptr<Display>()> target) {
+  if (!target) return nullptr;
+  auto dc = std::make_shared<DcObject>();
+  dc->follow = std::move(target);
+  dc->display = dc->follow();
+  if (!dc->display) return nullptr;
+  dc->device = dc->display->kind;
   InitialState(dc->state);
   return static_cast<HDC>(AddObject(std::move(dc)));
 }

@@ -4,6 +4,7 @@
 // into a memory DC. Every GDI call on a DC holds the DC's lock, and the display's lock for a
 // window DC, for the length of the call.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,11 +41,16 @@ struct DcObject : GdiObject {
 
   std::mutex mutex;
   std::shared_ptr<Display> display;  // window DCs
+  // Screen DCs: names the display to draw on, looked up at each call (FindDc). A screen DC is
+  // used by one thread at a time.
+  std::function<std::shared_ptr<Display>()> follow;
   DisplayKind device = DisplayKind::TrueColor;  // the device a memory DC is compatible with
   DcState state;
   std::vector<DcState> saved;
 
   bool IsMemory() const { return display == nullptr; }
+  // A screen DC moves onto the display its lookup names now.
+  void Follow();
   // The surface drawn on; null when a memory DC holds only its default 1x1 bitmap.
   Surface* Target();
   Box ClipBox();  // surface bounds meet the clip region's bounds
@@ -63,6 +69,7 @@ struct DcObject : GdiObject {
   Mix BrushMix(const Surface& target);
 };
 
+// The DC of a handle, a screen DC moved onto its current display; null for anything else.
 std::shared_ptr<DcObject> FindDc(HDC dc);
 
 // Locks a set of DCs (and their displays) in a fixed order; the same mutex is locked once.

@@ -112,6 +112,7 @@ void Init(int argc, char** argv) {
   if (detail::HaveApp() || argc < 1 || argv == nullptr) return;
   detail::gArgc = argc;
   detail::gArgv = argv;
+  ReadSaverCommandLine(argc, argv);
 }
 
 bool Automated() { return automation::Unattended() || detail::Headless(); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "desktop_source.h"
 #include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
@@ -58,6 +59,11 @@ Picture Generated(QSize size) {
 
 Picture Capture() {
   const QSize size = ScreenSize();
+  if (!Headless()) {
+    // Under a daemon the screen is already blank: its snapshot is the desktop.
+    const QImage snapshot = DaemonSnapshot();
+    if (!snapshot.isNull()) return FromImage(snapshot, size);
+  }
   if (!Headless() && OnGuiThread()) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       const QPixmap shot = screen->grabWindow(0);

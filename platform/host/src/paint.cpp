@@ -64,6 +64,17 @@ std::shared_ptr<gfx::Display> DesktopDisplay() {
   return display;
 }
 
+// The screen as programs draw on it with GetDC(NULL): the saver window covering it while there
+// is one, else the desktop.
+std::shared_ptr<gfx::Display> ScreenDisplay() {
+  for (const auto& window : AllWindows()) {
+    if (!window->saver || window->destroying || window->parent != nullptr) continue;
+    std::lock_guard guard(TableLock());
+    if (window->display) return window->display;
+  }
+  return DesktopDisplay();
+}
+
 void EraseWithClassBrush(HWND hwnd, HDC dc, HBRUSH brush) {
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -91,6 +102,22 @@ void MakeDisplay(const WindowPtr& window) {
   }
   std::lock_guard guard(TableLock());
   window->display = std::move(display);
+}
+
+void CoverScreen(const WindowPtr& window) {
+  std::shared_ptr<gfx::Display> target;
+  {
+    std::lock_guard guard(TableLock());
+    target = window->display;
+  }
+  if (!target) return;
+  POINT origin{0, 0};
+  ClientToScreen(window->handle, &origin);
+  HDC screen = gfx::CreateDisplayDC(DesktopDisplay());
+  HDC dc = gfx::CreateDisplayDC(target);
+  BitBlt(dc, 0, 0, gfx::DisplayWidth(*target), gfx::DisplayHeight(*target), screen, origin.x, origin.y, SRCCOPY);
+  gfx::ReleaseDisplayDC(dc);
+  gfx::ReleaseDisplayDC(screen);
 }
 
 HWND WindowToPaint(HWND filter) {
@@ -184,8 +211,8 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 }
 
 HDC GetDC(HWND hWnd) {
-  std::shared_ptr<layer::gfx::Display> display =
-      hWnd == nullptr ? DesktopDisplay() : layer::host::DisplayOf(hWnd);
+  if (hWnd == nullptr) return layer::gfx::CreateScreenDC(ScreenDisplay);
+  std::shared_ptr<layer::gfx::Display> display = layer::host::DisplayOf(hWnd);
   return display ? layer::gfx::CreateDisplayDC(display) : nullptr;
 }
 

@@ -8,4 +8,8 @@ namespace layer::host::detail {
 // picture under the window, as a screen shows what was there until the window paints.
 void MakeDisplay(const WindowPtr& window);
 
+// The window covers the screen from now on (it is the saver's): it shows what was drawn on the
+// screen under it, and screen DCs draw on it until it is destroyed.
+void CoverScreen(const WindowPtr& window);
+
 }  // namespace layer::host::detail

@@ -1,20 +1,15 @@
 // The screen saver library: the entry that reads the switches, the saver window and its
-// default procedure, one saver per user, and the end on SIGTERM.
+// default procedure, and one saver per user.
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QSocketNotifier>
-#include <QWindow>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/app.h"
 #include "automation_glue.h"
 #include "host/classes.h"
-#include "foreign_parent.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
@@ -88,31 +83,6 @@ void ListenForSecondStarts(QLocalServer* server, HWND saver) {
   });
 }
 
-// ---- SIGTERM: the handler only writes a byte; the window thread ends the saver. ----
-
-int gSignalPipe[2] = {-1, -1};
-
-void OnTerm(int) {
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(gSignalPipe[1], &byte, 1);
-}
-
-void EndOnSigterm(QObject* owner) {
-  if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, owner);
-  QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-    char bytes[16];
-    while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    RequestEnd();
-  });
-  struct sigaction action {};
-  action.sa_handler = OnTerm;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-}
-
 void RegisterSaverClass(WNDPROC proc) {
   WindowClass cls;
   cls.name = SCREENSAVER_CLASS;
@@ -121,28 +91,6 @@ void RegisterSaverClass(WNDPROC proc) {
   cls.icon = LoadIconA(reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr)), MAKEINTRESOURCEA(ID_APP));
   cls.background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   AddSystemClass(std::move(cls));
-}
-
-// Puts a window's widget inside a foreign X11 window, filling it and following its size; the
-// saver ends when that window goes. Headless, or off X11 (the watcher says so), there is no such
-// window and the saver keeps its own.
-std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
-  if (Headless()) return nullptr;
-  auto window = Find(hwnd);
-  if (!window || !window->frame) return nullptr;
-  auto parent = ForeignParent::Watch(foreignId);
-  if (!parent) return nullptr;
-  QWindow* foreign = QWindow::fromWinId(static_cast<WId>(foreignId));
-  if (foreign == nullptr) return nullptr;
-  window->frame->winId();
-  window->frame->windowHandle()->setParent(foreign);
-  const auto fill = [hwnd](QSize size) {
-    if (!size.isEmpty()) MoveWindow(hwnd, 0, 0, size.width(), size.height(), TRUE);
-  };
-  fill(parent->Size());
-  parent->OnResize(fill);
-  parent->OnGone([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
-  return parent;
 }
 
 int MessageLoop() {
@@ -173,7 +121,7 @@ void Show(HWND hwnd, bool fullScreen) {
   UpdateWindow(hwnd);
 }
 
-int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
+int RunSaver(const SaverCommand& args, const SaverEntries& entries) {
   App();
   const bool single = args.mode == SaverMode::Run;
   if (single && ActivateRunningSaver()) return 0;
@@ -184,21 +132,17 @@ int RunSaver(const SaverArgs& args, const SaverEntries& entries) {
   if (preview) size = QSize(152, 112);  // the preview area's size when there is none to fill
   HWND hwnd = MakeSaverWindow(preview, size);
   if (hwnd == nullptr) return 1;
-  std::unique_ptr<ForeignParent> parent;
-  if (args.window && (preview || args.mode == SaverMode::Embedded)) parent = EmbedInto(hwnd, *args.window);
-  // A daemon's window that could not be used leaves a saver of its own, ended as usual.
-  gSaver.ownerEnds = args.mode == SaverMode::Embedded && parent != nullptr;
-  if (preview || gSaver.ownerEnds) {
-    // In the preview, and in a daemon's window, only the outside ends the saver: the end request
-    // closes the window.
-    SetEndRequest([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
-  }
+  // In the preview, and in a daemon's window, only the outside ends the saver: its end request
+  // closes the window. A daemon's window that could not be used leaves a saver of its own, ended
+  // as usual (by a key press).
+  const bool ownersWindow = preview || args.mode == SaverMode::Embedded;
+  std::function<void()> close = [hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); };
+  SaverWindowLink link(hwnd, ownersWindow ? close : nullptr);
+  gSaver.ownerEnds = args.mode == SaverMode::Embedded && link.InOwnersWindow();
+  if (args.mode == SaverMode::Embedded && !link.InOwnersWindow()) SetEndRequest(nullptr);
   if (single) ListenForSecondStarts(&server, hwnd);
-  EndOnSigterm(&server);
   Show(hwnd, args.mode == SaverMode::Run);
-  const int code = MessageLoop();
-  SetEndRequest(nullptr);
-  return code;
+  return MessageLoop();
 }
 
 }  // namespace
@@ -222,10 +166,8 @@ INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
 int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
   using namespace detail;
   Init(argc, argv);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const SaverArgs parsed = ParseSaverArgs(args, std::getenv("XSCREENSAVER_WINDOW"));
-  switch (parsed.mode) {
+  const SaverCommand& command = SaverCommandLine();
+  switch (command.mode) {
     case SaverMode::Password: return 0;
     case SaverMode::Configure: {
       App();
@@ -234,7 +176,7 @@ int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
       const INT_PTR result = RunConfigureDialog(GetForegroundWindow(), DLG_SCRNSAVECONFIGURE, entries.configureDialog);
       return result < 0 ? 1 : 0;
     }
-    default: return RunSaver(parsed, entries);
+    default: return RunSaver(command, entries);
   }
 }
 

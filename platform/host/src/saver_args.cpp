@@ -1,5 +1,6 @@
 #include "saver_args.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -17,24 +18,36 @@ std::optional<std::uint64_t> ParseId(const std::string& text) {
   return value;
 }
 
+bool IsRoot(const std::string& arg) { return arg == "-root" || arg == "--root"; }
+bool IsWindowId(const std::string& arg) { return arg == "-window-id" || arg == "--window-id"; }
+
+// The switches of Linux screen-saver daemons, in any order: -root or --root (full screen),
+// -window-id ID or --window-id ID (in that window). Null when `args` holds anything else.
+std::optional<SaverCommand> ParseDaemonArgs(std::span<const std::string> args) {
+  SaverCommand command{SaverMode::Run, std::nullopt, true, true};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (IsRoot(args[i])) continue;
+    if (!IsWindowId(args[i])) return std::nullopt;
+    if (i + 1 < args.size() && !IsRoot(args[i + 1]) && !IsWindowId(args[i + 1])) {
+      if (auto id = ParseId(args[++i])) command.window = id;
+    }
+  }
+  // A window that cannot be read leaves a full-screen saver of its own.
+  if (command.window) command.mode = SaverMode::Embedded;
+  return command;
+}
+
 }  // namespace
 
-SaverArgs ParseSaverArgs(std::span<const std::string> args, const char* xscreensaverWindow) {
-  SaverArgs result;
-  const bool rootOnly = args.empty() || (args.size() == 1 && args[0] == "-root");
-  if (xscreensaverWindow != nullptr && rootOnly) {
-    if (auto id = ParseId(xscreensaverWindow)) return {SaverMode::Embedded, id};
+SaverCommand ParseSaverArgs(std::span<const std::string> args, const char* xscreensaverWindow) {
+  const bool onlyRoot = std::all_of(args.begin(), args.end(), IsRoot);
+  if (xscreensaverWindow != nullptr && onlyRoot) {
+    if (auto id = ParseId(xscreensaverWindow)) return {SaverMode::Embedded, id, true, true};
   }
-  if (args.empty()) return result;
+  if (args.empty()) return {};
+  if (auto daemon = ParseDaemonArgs(args)) return *daemon;
   const std::string& first = args[0];
-  if (first == "-root") return {SaverMode::Run, std::nullopt};
-  if (first == "-window-id" || first == "--window-id") {
-    if (args.size() > 1) {
-      if (auto id = ParseId(args[1])) return {SaverMode::Embedded, id};
-    }
-    return {SaverMode::Run, std::nullopt};
-  }
-  if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) return result;
+  if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) return {};
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(first[1])));
   // The id follows the letter (after an optional ':' or blank) or is the next argument.
   std::string rest = first.substr(2);
@@ -42,12 +55,12 @@ SaverArgs ParseSaverArgs(std::span<const std::string> args, const char* xscreens
   std::optional<std::uint64_t> id = ParseId(rest);
   if (!id && rest.empty() && args.size() > 1) id = ParseId(args[1]);
   switch (letter) {
-    case 'S': return {SaverMode::Run, std::nullopt};
+    case 'S': return {SaverMode::Run, std::nullopt, false, true};
     case 'P':
-    case 'L': return {SaverMode::Preview, id};
-    case 'A': return {SaverMode::Password, id};
-    case 'C': return {SaverMode::Configure, id};
-    default: return result;
+    case 'L': return {SaverMode::Preview, id, false, true};
+    case 'A': return {SaverMode::Password, id, false, true};
+    case 'C': return {SaverMode::Configure, id, false, true};
+    default: return {};
   }
 }
 

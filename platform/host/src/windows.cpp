@@ -262,7 +262,10 @@ std::shared_ptr<gfx::Display> DisplayOf(HWND window) {
 }
 
 void SetSaverWindow(HWND window) {
-  if (auto w = detail::Find(window)) w->saver = true;
+  auto w = detail::Find(window);
+  if (!w || w->saver) return;
+  w->saver = true;
+  if (w->parent == nullptr) detail::CoverScreen(w);
 }
 
 }  // namespace layer::host

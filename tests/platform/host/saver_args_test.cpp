@@ -6,14 +6,15 @@
 
 namespace {
 
+using layer::host::SaverMode;
 using layer::host::detail::ParseSaverArgs;
-using layer::host::detail::SaverMode;
 
 struct ArgsCase {
   std::vector<std::string> args;
   const char* env;
   SaverMode mode;
   std::optional<std::uint64_t> window;
+  bool daemon = false;  // started the way a Linux daemon starts savers
 };
 
 class SaverArgs : public ::testing::TestWithParam<ArgsCase> {};
@@ -23,6 +24,7 @@ TEST_P(SaverArgs, Parse) {
   const auto parsed = ParseSaverArgs(c.args, c.env);
   EXPECT_EQ(parsed.mode, c.mode);
   EXPECT_EQ(parsed.window, c.window);
+  EXPECT_EQ(parsed.daemon, c.daemon);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,12 +42,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"/p", "-5"}, nullptr, SaverMode::Preview, std::nullopt},
                       ArgsCase{{"/a"}, nullptr, SaverMode::Password, std::nullopt},
                       ArgsCase{{"/x"}, nullptr, SaverMode::Configure, std::nullopt},
-                      ArgsCase{{"-root"}, nullptr, SaverMode::Run, std::nullopt},
-                      ArgsCase{{"-window-id", "0x3a00007"}, nullptr, SaverMode::Embedded, 0x3a00007},
-                      ArgsCase{{"--window-id", "123"}, nullptr, SaverMode::Embedded, 123},
-                      ArgsCase{{"--window-id", "junk"}, nullptr, SaverMode::Run, std::nullopt},
-                      ArgsCase{{}, "0x2c00003", SaverMode::Embedded, 0x2c00003},
-                      ArgsCase{{"-root"}, "77", SaverMode::Embedded, 77},
+                      ArgsCase{{"-root"}, nullptr, SaverMode::Run, std::nullopt, true},
+                      ArgsCase{{"--root"}, nullptr, SaverMode::Run, std::nullopt, true},
+                      ArgsCase{{"-window-id", "0x3a00007"}, nullptr, SaverMode::Embedded, 0x3a00007, true},
+                      ArgsCase{{"--window-id", "123"}, nullptr, SaverMode::Embedded, 123, true},
+                      ArgsCase{{"--window-id", "0X3A00007"}, nullptr, SaverMode::Embedded, 0x3a00007, true},
+                      ArgsCase{{"--root", "--window-id", "0x400001"}, nullptr, SaverMode::Embedded, 0x400001, true},
+                      ArgsCase{{"--window-id", "99", "-root"}, "77", SaverMode::Embedded, 99, true},
+                      ArgsCase{{"--window-id", "junk"}, nullptr, SaverMode::Run, std::nullopt, true},
+                      ArgsCase{{"--window-id"}, nullptr, SaverMode::Run, std::nullopt, true},
+                      ArgsCase{{"--window-id", "--root"}, nullptr, SaverMode::Run, std::nullopt, true},
+                      ArgsCase{{"--root", "extra"}, nullptr, SaverMode::Configure, std::nullopt},
+                      ArgsCase{{}, "0x2c00003", SaverMode::Embedded, 0x2c00003, true},
+                      ArgsCase{{"-root"}, "77", SaverMode::Embedded, 77, true},
+                      ArgsCase{{"--root"}, "0x4e", SaverMode::Embedded, 0x4e, true},
+                      ArgsCase{{"/s"}, "77", SaverMode::Run, std::nullopt},
                       ArgsCase{{"/c"}, "77", SaverMode::Configure, std::nullopt},
                       ArgsCase{{}, "not a window", SaverMode::Configure, std::nullopt}));
 

@@ -35,6 +35,25 @@ TEST_F(SaverProcess, SwitchesInEitherCaseAndPrefix) {
   }
 }
 
+// The daemons' switches and the Windows ones reach the same saver window; headless, a window
+// id leaves a full-screen saver of its own.
+TEST_F(SaverProcess, DaemonSwitchesRunTheSaver) {
+  const std::vector<std::pair<std::vector<std::string>, const char*>> table = {
+      {{"-root"}, "WM_CREATE Screen Saver"},
+      {{"--root"}, "WM_CREATE Screen Saver"},
+      {{"--root", "--window-id", "0x3a00007"}, "WM_CREATE Screen Saver"},
+      {{"-window-id", "4660"}, "WM_CREATE Screen Saver"},
+      {{"/l", "4660"}, "WM_CREATE Preview"},
+  };
+  int n = 0;
+  for (const auto& [args, created] : table) {
+    const ChildRun run = RunFixture(args, {{"SAVERS_RUN_MS", "100"}}, "daemon" + std::to_string(n++) + ".log");
+    EXPECT_EQ(run.exitCode, 0) << args[0] << run.errors;
+    EXPECT_GE(IndexOf(run.log, created), 0) << args[0];
+    EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0) << args[0];
+  }
+}
+
 TEST_F(SaverProcess, PreviewRunsInAWindowOfItsOwnHeadless) {
   const ChildRun run = RunFixture({"/p", "12345"}, {{"SAVERS_RUN_MS", "300"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -67,6 +86,16 @@ TEST_F(SaverProcess, ASecondSaverEndsAtOnceAndSigtermEndsTheFirstLikeAKey) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
   EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
+}
+
+TEST_F(SaverProcess, SigintEndsASaverLikeAKey) {
+  QProcess* saver = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "saver.log");
+  ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("saver.log")), "WM_TIMER") >= 0; }, 10000));
+  ::kill(static_cast<pid_t>(saver->processId()), SIGINT);
+  const ChildRun run = Finish(saver, "saver.log");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
+  EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
 }
 
 TEST_F(SaverProcess, AThrowingWindowProcedureEndsTheProgramWithAMessage) {

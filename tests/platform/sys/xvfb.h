@@ -32,8 +32,9 @@ class Xvfb {
     }
   }
 
-  // False when Xvfb is not installed or does not come up. `screen` is Xvfb's WxHxDepth.
-  bool Start(const std::string& screen = "1024x768x24") {
+  // False when Xvfb is not installed or does not come up. `screen` is Xvfb's WxHxDepth; `extra`
+  // are further server options.
+  bool Start(const std::string& screen = "1024x768x24", const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -43,6 +44,7 @@ class Xvfb {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -7,6 +7,7 @@
 // presents it; both take the display's lock for the length of one GDI call or one present.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "win/types.h"
@@ -27,6 +28,10 @@ std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind);
 // semantics by the host via ReleaseDisplayDC.
 HDC CreateDisplayDC(const std::shared_ptr<Display>& display);
 void ReleaseDisplayDC(HDC dc);
+// A DC on the screen: at each call it draws on the display `target` names then (the host's
+// window covering the screen, else the desktop). Released with ReleaseDisplayDC; used by one
+// thread at a time.
+HDC CreateScreenDC(std::function<std::shared_ptr<Display>()> target);
 
 struct DirtyRect {
   int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded

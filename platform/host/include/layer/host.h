@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "layer/display.h"
@@ -38,7 +40,9 @@ gfx::DisplayKind CurrentDisplayKind();
 std::shared_ptr<gfx::Display> DisplayOf(HWND window);
 
 // A window that ends like a screen saver: SAVERS_RUN_MS and SIGTERM give it a key press
-// (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window.
+// (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window. A top-level saver
+// window covers the screen from now on until it is destroyed: it shows what was drawn on the
+// screen (GetDC(NULL)) under it, and the screen's DCs draw on it.
 void SetSaverWindow(HWND window);
 
 // The picture of the desktop at start: the screen on a display, else SAVERS_DESKTOP or a
@@ -49,6 +53,54 @@ struct Picture {
   std::vector<std::uint32_t> pixels;
 };
 const Picture& DesktopPicture();
+
+// What a screen saver's command line asks for: /s, /p id, /l id, /c, /c:id, /a, none (either
+// case, "/" or "-"), and the Linux daemons' -root, --root, -window-id ID, --window-id ID (decimal
+// or 0x-hex) and XSCREENSAVER_WINDOW.
+enum class SaverMode {
+  Configure,  // /c, /c:id, no switch or an unknown one
+  Run,        // /s, -root, --root
+  Preview,    // /p id, /l id
+  Password,   // /a
+  Embedded,   // -window-id ID, --window-id ID, XSCREENSAVER_WINDOW: a daemon's window to draw in
+};
+struct SaverCommand {
+  SaverMode mode = SaverMode::Configure;
+  std::optional<std::uint64_t> window;  // the preview parent, the owner or the window to draw in
+  bool daemon = false;                  // a Linux daemon's switches (or its variable) started it
+  bool named = false;                   // a switch named the mode (not no switch, not an unknown one)
+};
+
+// Reads the process's switches (and XSCREENSAVER_WINDOW); Init calls it with the program's
+// arguments. A saver started by a daemon is moved into the root's system folder (Windows starts
+// savers there), and from here on SIGTERM and SIGINT are caught for a saver: they end it as user
+// input does (see SaverWindowLink).
+void ReadSaverCommandLine(int argc, char** argv);
+// The switches read last.
+const SaverCommand& SaverCommandLine();
+
+namespace detail {
+class ForeignParent;
+}
+
+// A saver's window joins the saver contract for as long as this lives: it is marked as the
+// saver; when the switches name a window it is put inside that window, fills it, follows its
+// size and closes when it goes; and `end` is what SIGTERM, SIGINT and SAVERS_RUN_MS do (by
+// default a key press). A signal that came before the window existed ends it at once.
+class SaverWindowLink {
+ public:
+  SaverWindowLink(HWND window, std::function<void()> end = nullptr);
+  SaverWindowLink(const SaverWindowLink&) = delete;
+  SaverWindowLink& operator=(const SaverWindowLink&) = delete;
+  ~SaverWindowLink();
+
+  // The window lives in another program's window (a preview area, a daemon's window): that
+  // program ends the saver, not input.
+  bool InOwnersWindow() const { return parent_ != nullptr; }
+
+ private:
+  std::unique_ptr<detail::ForeignParent> parent_;
+};
 
 // The program's screen saver entry points.
 struct SaverEntries {

@@ -1,11 +1,7 @@
 #pragma once
 // Device contexts: a TDC wraps an HDC; TWindowDC draws on a window, or with no window on the
-// whole screen.
-//
-// The screen: on this platform a DC made for no window draws on the desktop picture until a
-// window covers the screen (CoverScreen, called by full-screen windows when they are set up).
-// While it is covered, every screen DC draws on the covering window, which is what the user
-// sees; when the window goes, the screen shows the desktop as it was again.
+// whole screen. The host owns the screen: a screen DC draws on the desktop, or on the saver
+// window while one covers the screen.
 
 #include "owl/color.h"
 #include "owl/point.h"
@@ -41,15 +37,9 @@ class TWindowDC : public TDC {
   explicit TWindowDC(HWND window);
   ~TWindowDC() override;
 
-  // Follows the screen's current surface (for DCs of no window).
-  void Rebind();
-
  private:
   HWND Window;
 };
 
-// Makes `window` cover the screen: what was drawn on the screen is copied into it and screen
-// DCs draw on it from now on.
-void CoverScreen(HWND window);
-// The window no longer covers the screen: the screen shows the desktop picture again.
-void UncoverScreen(HWND window);
+// Paints the desktop picture over the screen, as the screen looks with no window on it.
+void RestoreDesktop();

@@ -1,0 +1,128 @@
+#include "desktop_source.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+// Xlib last: its macros (None, Bool, Status) would clash with the toolkit's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace layer::host::detail {
+namespace {
+
+std::uint64_t gDaemonWindow = 0;
+
+constexpr const char* kHelperPlaces[] = {
+    "/usr/libexec/xscreensaver/xscreensaver-getimage",
+    "/usr/lib/xscreensaver/xscreensaver-getimage",
+};
+// The helper reads a picture file or grabs the screen; it never takes long unless it hangs.
+constexpr auto kHelperTimeout = std::chrono::seconds(15);
+
+const char* FindHelper() {
+  for (const char* place : kHelperPlaces)
+    if (access(place, X_OK) == 0) return place;
+  return nullptr;
+}
+
+// Runs the helper to paint on `pixmap`; true when it ended well in time.
+bool RunHelper(const char* helper, unsigned long window, unsigned long pixmap) {
+  char windowId[32], pixmapId[32];
+  std::snprintf(windowId, sizeof windowId, "0x%lx", window);
+  std::snprintf(pixmapId, sizeof pixmapId, "0x%lx", pixmap);
+  char* argv[] = {const_cast<char*>(helper), windowId, pixmapId, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, helper, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  const auto end = std::chrono::steady_clock::now() + kHelperTimeout;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return false;
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      std::fprintf(stderr, "savers: %s did not answer; the desktop is taken from the screen\n", helper);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A request that fails (a window gone meanwhile) is an answer, not the end of the program.
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
+
+// The channel of `pixel` under `mask`, scaled to 0..255.
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long top = mask >> shift;
+  return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / top);
+}
+
+QImage ToImage(XImage* image, const Visual* visual) {
+  QImage out(image->width, image->height, QImage::Format_RGB32);
+  for (int y = 0; y < image->height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      row[x] = qRgb(static_cast<int>(Channel(p, visual->red_mask)), static_cast<int>(Channel(p, visual->green_mask)),
+                    static_cast<int>(Channel(p, visual->blue_mask)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void UseDaemonSnapshot(std::uint64_t window) { gDaemonWindow = window; }
+
+QImage DaemonSnapshot() {
+  if (gDaemonWindow == 0) return {};
+  const char* helper = FindHelper();
+  if (helper == nullptr) return {};
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  QImage result;
+  auto* const previous = XSetErrorHandler(IgnoreErrors);
+  if (visual->c_class == TrueColor) {
+    const auto width = static_cast<unsigned>(DisplayWidth(display, screen));
+    const auto height = static_cast<unsigned>(DisplayHeight(display, screen));
+    const Pixmap pixmap = XCreatePixmap(display, RootWindow(display, screen), width, height,
+                                        static_cast<unsigned>(DefaultDepth(display, screen)));
+    XSync(display, False);
+    if (RunHelper(helper, static_cast<unsigned long>(gDaemonWindow), pixmap)) {
+      if (XImage* image = XGetImage(display, pixmap, 0, 0, width, height, AllPlanes, ZPixmap)) {
+        result = ToImage(image, visual);
+        XDestroyImage(image);
+      }
+    }
+    XFreePixmap(display, pixmap);
+    XSync(display, False);
+  }
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return result;
+}
+
+}  // namespace layer::host::detail

@@ -1,0 +1,138 @@
+// The saver contract shared by the host's savers and the class library's: the switches read
+// once per process, the daemon's start folder, SIGTERM and SIGINT as the user's end, and a
+// saver window put into the window the switches name.
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/app.h"
+#include "automation_glue.h"
+#include "desktop_source.h"
+#include "foreign_parent.h"
+#include "layer/host.h"
+#include "saver_args.h"
+#include "host/widget.h"
+#include "win/files.h"
+#include "win/system.h"
+#include "host/window.h"
+
+namespace layer::host::detail {
+namespace {
+
+SaverCommand& Command() {
+  static SaverCommand command;
+  return command;
+}
+
+// ---- SIGTERM and SIGINT: the handler notes the end and writes a byte; the window thread ends
+// the saver. ----
+
+int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gEndSignalled = 0;
+
+void OnEndSignal(int) {
+  gEndSignalled = 1;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(gSignalPipe[1], &byte, 1);
+}
+
+void CatchEndSignals() {
+  if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// The window thread hears of the signals once the toolkit runs.
+void ListenForEndSignals() {
+  static bool listening = false;
+  if (listening || gSignalPipe[0] < 0) return;
+  listening = true;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char bytes[16];
+    while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    RequestEnd();
+  });
+}
+
+// Windows starts a saver in its system folder; files a saver keeps in its current folder stay
+// in the root rather than in the home folder a daemon starts it in.
+void EnterSystemFolder() {
+  char folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryA(folder, sizeof folder);
+  if (length == 0 || length >= sizeof folder) return;
+  CreateDirectoryA(folder, nullptr);
+  if (!SetCurrentDirectoryA(folder)) std::fprintf(stderr, "savers: cannot enter the system folder %s\n", folder);
+}
+
+// Puts a window's widget inside a foreign X11 window, filling it and following its size; the
+// saver ends when that window goes. Headless, or off X11 (the watcher says so), there is no such
+// window and the saver keeps its own.
+std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
+  if (Headless()) return nullptr;
+  auto window = Find(hwnd);
+  if (!window || !window->frame) return nullptr;
+  auto parent = ForeignParent::Watch(foreignId);
+  if (!parent) return nullptr;
+  QWindow* foreign = QWindow::fromWinId(static_cast<WId>(foreignId));
+  if (foreign == nullptr) return nullptr;
+  window->frame->winId();
+  window->frame->windowHandle()->setParent(foreign);
+  const auto fill = [hwnd](QSize size) {
+    if (!size.isEmpty()) MoveWindow(hwnd, 0, 0, size.width(), size.height(), TRUE);
+  };
+  fill(parent->Size());
+  parent->OnResize(fill);
+  parent->OnGone([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
+  return parent;
+}
+
+}  // namespace
+
+}  // namespace layer::host::detail
+
+namespace layer::host {
+
+void ReadSaverCommandLine(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  using namespace detail;
+  Command() = ParseSaverArgs(args, std::getenv("XSCREENSAVER_WINDOW"));
+  const SaverCommand& command = Command();
+  // The configuration has no end of its own to save; a program's main window ends as usual.
+  if (command.named && (command.mode == SaverMode::Configure || command.mode == SaverMode::Password)) return;
+  CatchEndSignals();
+  if (command.daemon) EnterSystemFolder();
+  if (command.mode == SaverMode::Embedded) UseDaemonSnapshot(*command.window);
+}
+
+const SaverCommand& SaverCommandLine() { return detail::Command(); }
+
+SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) {
+  using namespace detail;
+  const SaverCommand& command = Command();
+  const bool ownersWindow = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
+  if (ownersWindow && command.window) parent_ = EmbedInto(window, *command.window);
+  // Marked once it has its size: it takes over the screen's picture.
+  SetSaverWindow(window);
+  SetEndRequest(std::move(end));
+  ListenForEndSignals();
+  if (gEndSignalled) RequestEnd();
+}
+
+SaverWindowLink::~SaverWindowLink() { detail::SetEndRequest(nullptr); }
+
+}  // namespace layer::host

@@ -1,0 +1,81 @@
+#include "x_screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Windows come and go while the test looks: a failed request is an answer.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Display* D(void* display) { return static_cast<Display*>(display); }
+
+XWindowNode Node(Display* display, Window window, int depth) {
+  XWindowNode node;
+  node.id = window;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, window, &a) == 0) return node;
+  node.x = a.x;
+  node.y = a.y;
+  node.width = a.width;
+  node.height = a.height;
+  node.viewable = a.map_state == IsViewable;
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    node.name = name;
+    XFree(name);
+  }
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) != 0) {
+    if (hint.res_class != nullptr) node.className = hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+  if (depth <= 0) return node;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return node;
+  for (unsigned i = 0; i < count; ++i) node.children.push_back(Node(display, children[i], depth - 1));
+  if (children != nullptr) XFree(children);
+  return node;
+}
+
+}  // namespace
+
+XScreen::XScreen() {
+  XSetErrorHandler(IgnoreErrors);
+  display_ = XOpenDisplay(nullptr);
+}
+
+XScreen::~XScreen() {
+  if (display_ != nullptr) XCloseDisplay(D(display_));
+}
+
+XWindowNode XScreen::Tree(int depth) const {
+  if (display_ == nullptr) return {};
+  return Node(D(display_), DefaultRootWindow(D(display_)), depth);
+}
+
+std::vector<std::uint32_t> XScreen::Pixels(int x, int y, int width, int height) const {
+  std::vector<std::uint32_t> result;
+  if (display_ == nullptr || width <= 0 || height <= 0) return result;
+  XImage* image = XGetImage(D(display_), DefaultRootWindow(D(display_)), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return result;
+  result.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      // The test servers run 24-bit true colour: a pixel is 0xRRGGBB.
+      result.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xffffff);
+    }
+  XDestroyImage(image);
+  return result;
+}
+
+const XWindowNode* FindByClass(const XWindowNode& tree, const std::string& className) {
+  if (tree.className == className) return &tree;
+  for (const auto& child : tree.children)
+    if (const XWindowNode* found = FindByClass(child, className)) return found;
+  return nullptr;
+}

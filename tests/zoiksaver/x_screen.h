@@ -1,0 +1,36 @@
+#pragma once
+// What the X server on DISPLAY shows: its window tree with names and classes, and the pixels of
+// the screen. Xlib stays inside x_screen.cpp: its macros clash with the tests'.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct XWindowNode {
+  unsigned long id = 0;
+  std::string name;       // WM_NAME
+  std::string className;  // the class part of WM_CLASS
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+  std::vector<XWindowNode> children;  // bottom first
+};
+
+class XScreen {
+ public:
+  XScreen();
+  XScreen(const XScreen&) = delete;
+  XScreen& operator=(const XScreen&) = delete;
+  ~XScreen();
+
+  bool Open() const { return display_ != nullptr; }
+  // The root window and everything under it, `depth` levels down.
+  XWindowNode Tree(int depth = 3) const;
+  // The screen's pixels in a rectangle, 0xRRGGBB row by row; empty on failure.
+  std::vector<std::uint32_t> Pixels(int x, int y, int width, int height) const;
+
+ private:
+  void* display_ = nullptr;  // Display*
+};
+
+// The first node (depth first) of the tree with this class, or null.
+const XWindowNode* FindByClass(const XWindowNode& tree, const std::string& className);
