@@ -12,6 +12,7 @@
 #include "classes.h"
 #include "cursors.h"
 #include "layer/host.h"
+#include "layer/threads.h"
 #include "queue.h"
 #include "widget.h"
 
@@ -107,6 +108,16 @@ void EraseWithClassBrush(HWND hwnd, HDC dc, HBRUSH brush) {
 
 void MakeDisplay(const WindowPtr& window) {
   const RECT client = ClientRect(*window);
+  std::shared_ptr<gfx::Display> current;
+  {
+    std::lock_guard guard(TableLock());
+    current = window->display;
+  }
+  // A resize keeps the display: DCs taken before (a saver's DC held all run) stay valid.
+  if (current && client.right > 0 && client.bottom > 0 && gfx::KindOf(*current) == gKind.load()) {
+    gfx::ResizeDisplay(*current, client.right, client.bottom);
+    return;
+  }
   std::shared_ptr<gfx::Display> display;
   if (client.right > 0 && client.bottom > 0) {
     display = gfx::CreateDisplay(client.right, client.bottom, gKind.load());
@@ -209,12 +220,14 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 }
 
 HDC GetDC(HWND hWnd) {
+  layer::SafePoint();
   std::shared_ptr<layer::gfx::Display> display =
       hWnd == nullptr ? DesktopDisplay() : layer::host::DisplayOf(hWnd);
   return display ? layer::gfx::CreateDisplayDC(display) : nullptr;
 }
 
 int ReleaseDC(HWND, HDC hDC) {
+  layer::SafePoint();
   if (hDC == nullptr) return 0;
   layer::gfx::ReleaseDisplayDC(hDC);
   return 1;
