@@ -454,7 +454,10 @@ BOOL RestoreDC(HDC dc, int level) {
 int GetDeviceCaps(HDC dc, int index) {
   auto target = FindDc(dc);
   if (!target) return 0;
-  const bool palette = target->device == DisplayKind::Palette8;
+  // A window's or the screen's DC describes the screen, which the palette saver makes a
+  // palette display for its whole process.
+  const bool palette = target->device == DisplayKind::Palette8 ||
+                       (!target->IsMemory() && CurrentScreenKind() == DisplayKind::Palette8);
   const ScreenSize screen = CurrentScreenSize();
   switch (index) {
     case DRIVERVERSION: return 0x400;
