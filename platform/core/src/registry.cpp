@@ -13,6 +13,7 @@
 #include "layer/paths.h"
 #include "layer/registry_store.h"
 #include "layer/registry_transaction.h"
+#include "layer/threads.h"
 #include "registry_store.h"
 
 namespace {
@@ -110,8 +111,10 @@ constexpr LONG Err(DWORD code) { return static_cast<LONG>(code); }
 // Runs `body(registry, openKey)` under the lock with the open key behind `handle`.
 template <typename Body>
 LONG WithOpenKey(HKEY handle, Body&& body) {
+  layer::SafePoint();
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
+  layer::NoSafePoint inside;
   OpenKey* key = registry.handles.Find(handle);
   if (!key) return Err(ERROR_INVALID_HANDLE);
   return body(registry, *key);
@@ -181,8 +184,10 @@ void ResetRegistryForTesting() {
 namespace {
 
 LONG InTransaction(bool write, const std::function<LONG()>& body) {
+  layer::SafePoint();
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
+  layer::NoSafePoint inside;  // the calls of the transaction never stop while it holds the lock
   if (LONG rc = registry.Get().BeginTransaction(write); rc != ERROR_SUCCESS) return rc;
   LONG result = Err(ERROR_INVALID_FUNCTION);
   try {
@@ -246,6 +251,7 @@ LONG RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
 
 LONG RegCloseKey(HKEY hKey) {
   if (HandleTable::IsPredefined(hKey)) return ERROR_SUCCESS;
+  layer::SafePoint();
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   return registry.handles.Remove(hKey) ? ERROR_SUCCESS : Err(ERROR_INVALID_HANDLE);

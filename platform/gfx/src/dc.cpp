@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "layer/threads.h"
+
 namespace layer::gfx {
 
 namespace {
@@ -135,7 +137,18 @@ std::shared_ptr<DcObject> FindDc(HDC dc) {
   return object;
 }
 
+namespace {
+// The mutexes the calling thread's drawing batches hold; calls inside a batch skip them.
+thread_local std::vector<std::mutex*> tBatchHeld;
+
+bool HeldByBatch(const std::mutex* m) {
+  return std::find(tBatchHeld.begin(), tBatchHeld.end(), m) != tBatchHeld.end();
+}
+}  // namespace
+
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
+  SafePoint();
+  ++layer::detail::tNoSafePointDepth;  // nested layer calls are no safe points while the locks are held
   for (DcObject* dc : dcs) {
     if (!dc) continue;
     mutexes_.push_back(&dc->mutex);
@@ -143,11 +156,15 @@ DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
   }
   std::sort(mutexes_.begin(), mutexes_.end());
   mutexes_.erase(std::unique(mutexes_.begin(), mutexes_.end()), mutexes_.end());
+  if (!tBatchHeld.empty()) std::erase_if(mutexes_, HeldByBatch);
   for (std::mutex* m : mutexes_) m->lock();
+  for (DcObject* dc : dcs)
+    if (dc && dc->display) dc->display->SyncTable();
 }
 
 DcLock::~DcLock() {
   for (auto it = mutexes_.rbegin(); it != mutexes_.rend(); ++it) (*it)->unlock();
+  --layer::detail::tNoSafePointDepth;
 }
 
 int Rop3AsRop2(DWORD rop) {
@@ -187,6 +204,41 @@ HDC CreateScreenDC(std::function<std::shared_ptr<Display>()> target) {
 
 void ReleaseDisplayDC(HDC dc) {
   if (FindDc(dc)) RemoveObject(dc);
+}
+
+// The batch holds the DC's lock and its display's, in the order DcLock takes them.
+struct DrawingBatch::Held final : YieldableLock {
+  std::shared_ptr<DcObject> dc;
+  std::vector<std::mutex*> mutexes;
+
+  void Release() override {
+    for (auto it = mutexes.rbegin(); it != mutexes.rend(); ++it) (*it)->unlock();
+  }
+  void Reacquire() override {
+    for (std::mutex* m : mutexes) m->lock();
+    if (dc->display) dc->display->SyncTable();
+  }
+};
+
+DrawingBatch::DrawingBatch(HDC dc) {
+  SafePoint();
+  auto d = FindDc(dc);
+  if (!d) return;
+  held_ = std::make_unique<Held>();
+  held_->dc = std::move(d);
+  for (std::mutex* m : {&held_->dc->mutex, held_->dc->display ? &held_->dc->display->mutex : nullptr})
+    if (m && !HeldByBatch(m)) held_->mutexes.push_back(m);  // a nested batch adds nothing
+  std::sort(held_->mutexes.begin(), held_->mutexes.end());
+  held_->Reacquire();
+  tBatchHeld.insert(tBatchHeld.end(), held_->mutexes.begin(), held_->mutexes.end());
+  PushYieldableLock(held_.get());
+}
+
+DrawingBatch::~DrawingBatch() {
+  if (!held_) return;
+  PopYieldableLock(held_.get());
+  for (std::mutex* m : held_->mutexes) std::erase(tBatchHeld, m);
+  held_->Release();
 }
 
 }  // namespace layer::gfx
@@ -426,7 +478,10 @@ BOOL RestoreDC(HDC dc, int level) {
 int GetDeviceCaps(HDC dc, int index) {
   auto target = FindDc(dc);
   if (!target) return 0;
-  const bool palette = target->device == DisplayKind::Palette8;
+  // A window's or the screen's DC describes the screen, which the palette saver makes a
+  // palette display for its whole process.
+  const bool palette = target->device == DisplayKind::Palette8 ||
+                       (!target->IsMemory() && CurrentScreenKind() == DisplayKind::Palette8);
   const ScreenSize screen = CurrentScreenSize();
   switch (index) {
     case DRIVERVERSION: return 0x400;

@@ -58,6 +58,41 @@ Display::Display(int width, int height, DisplayKind k)
     : kind(k),
       surface(Surface::Make(width, height, k == DisplayKind::Palette8 ? PixelFormat::Index8 : PixelFormat::Rgb32)) {}
 
+void Display::SetAnimated(const std::array<std::uint32_t, 236>& colours, const std::bitset<236>& keep) {
+  std::lock_guard lock(animatedMutex_);
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    if (!keep[i]) animated_[i] = colours[i];
+  animatedPending_.store(true, std::memory_order_release);
+}
+
+void Display::SyncTable() {
+  if (!animatedPending_.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(animatedMutex_);
+  // Only a table that really changed makes the whole display due for presenting.
+  const auto first = surface.colours.begin() + 10;
+  if (!std::equal(animated_.begin(), animated_.end(), first)) {
+    std::copy(animated_.begin(), animated_.end(), first);
+    tableChanged = true;
+  }
+  animatedPending_.store(false, std::memory_order_relaxed);
+}
+
+void ResizeDisplay(Display& display, int width, int height) {
+  width = std::clamp(width, 0, kMaxSurfaceSide);
+  height = std::clamp(height, 0, kMaxSurfaceSide);
+  std::lock_guard lock(display.mutex);
+  Surface& old = display.surface;
+  if (old.width == width && old.height == height) return;
+  Surface next = Surface::Make(width, height, old.format);
+  next.colours = old.colours;
+  const int w = std::min(width, old.width), h = std::min(height, old.height);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) next.Set(x, y, old.Get(x, y));
+  next.dirty = next.Bounds();
+  display.surface = std::move(next);
+  display.tableChanged = true;
+}
+
 ScreenSize CurrentScreenSize() {
   EnsureScreen();
   return {gScreenWidth.load(), gScreenHeight.load()};
@@ -88,6 +123,7 @@ std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind) 
 
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   std::lock_guard lock(display.mutex);
+  display.SyncTable();
   Surface& s = display.surface;
   if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
   const Box box = TakeChangedBox(display);

@@ -2,6 +2,9 @@
 // The window's display: its surface (for the palette display an 8-bit surface whose colour
 // table is the 256-entry hardware lookup table) and what changed since the last present.
 
+#include <array>
+#include <bitset>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -15,12 +18,31 @@ class Display {
  public:
   Display(int width, int height, DisplayKind kind);
 
+  // Guards the surface, the realised palette and tableChanged; held by one GDI call, one
+  // drawing batch or one present.
   std::mutex mutex;
   const DisplayKind kind;
   Surface surface;
   bool tableChanged = true;                // the hardware table changed since the last present
   std::weak_ptr<PaletteObject> realised;   // the palette whose entries fill entries 10..245
+
+  // The animated entries 10..245 as AnimatePalette leaves them. They have a small lock of their
+  // own, so that animating never waits for drawing; whoever holds `mutex` next folds them into
+  // the surface's table (SyncTable).
+  // Entries whose `keep` bit is set stay as they are.
+  void SetAnimated(const std::array<std::uint32_t, 236>& colours, const std::bitset<236>& keep);
+  // The palette realised last, for AnimatePalette to compare against without the lock; never
+  // dereferenced.
+  std::atomic<const void*> realisedId{nullptr};
+  // With `mutex` held.
+  void SyncTable();
+
+ private:
+  std::mutex animatedMutex_;
+  std::array<std::uint32_t, 236> animated_{};
+  std::atomic<bool> animatedPending_{false};
 };
+
 
 // The size GetDeviceCaps reports as the screen's (HORZRES, VERTRES).
 struct ScreenSize {

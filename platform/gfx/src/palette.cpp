@@ -20,18 +20,22 @@ std::uint32_t RgbOfEntry(const PALETTEENTRY& e) {
   return (std::uint32_t(e.peRed) << 16) | (std::uint32_t(e.peGreen) << 8) | e.peBlue;
 }
 
-// Copies the palette's entries into the display's table. Display lock held by the caller. Only
-// a table that really changed makes the whole display due for presenting.
+// Hands the palette's entries to the display's hardware table (entries 10..245); needs no
+// display lock, so animating never waits for drawing.
 void WriteHardware(Display& display, PaletteObject& palette) {
-  std::lock_guard lock(palette.mutex);
-  const std::size_t n = std::min<std::size_t>(palette.entries.size(), 236);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (palette.entries[i].peFlags & PC_EXPLICIT) continue;
-    std::uint32_t& entry = display.surface.colours[10 + i];
-    const std::uint32_t colour = RgbOfEntry(palette.entries[i]);
-    if (entry != colour) display.tableChanged = true;
-    entry = colour;
+  std::array<std::uint32_t, 236> animated{};
+  std::bitset<236> keep;
+  keep.set();
+  {
+    std::lock_guard lock(palette.mutex);
+    const std::size_t n = std::min<std::size_t>(palette.entries.size(), 236);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (palette.entries[i].peFlags & PC_EXPLICIT) continue;
+      animated[i] = RgbOfEntry(palette.entries[i]);
+      keep[i] = false;
+    }
   }
+  display.SetAnimated(animated, keep);
 }
 
 }  // namespace
@@ -61,10 +65,13 @@ UINT RealizePalette(HDC dc) {
   Display& display = *d->display;
   if (palette->isDefault) {
     display.realised.reset();
+    display.realisedId = nullptr;
     return 0;
   }
   WriteHardware(display, *palette);
+  display.SyncTable();
   display.realised = palette;
+  display.realisedId = palette.get();
   std::lock_guard paletteLock(palette->mutex);
   std::erase_if(palette->realisedOn, [](const std::weak_ptr<Display>& w) { return w.expired(); });
   bool known = false;
@@ -94,10 +101,8 @@ BOOL AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY
       if (auto display = w.lock()) displays.push_back(std::move(display));
     }
   }
-  for (const auto& display : displays) {
-    std::lock_guard lock(display->mutex);
-    if (display->realised.lock() == p) WriteHardware(*display, *p);
-  }
+  for (const auto& display : displays)
+    if (display->realisedId.load() == p.get()) WriteHardware(*display, *p);
   return TRUE;
 }
 

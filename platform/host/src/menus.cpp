@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -332,9 +334,17 @@ BOOL DrawMenuBar(HWND hWnd) {
   return TRUE;
 }
 
+namespace layer::host::detail {
+namespace {
+std::atomic<int> gPopupMenus{0};
+}
+bool PopupMenuOpen() { return gPopupMenus.load() > 0; }
+}  // namespace layer::host::detail
+
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
   if (!FindMenu(hMenu) || !Find(hWnd)) return FALSE;
   UINT_PTR chosen = 0;
+  ++gPopupMenus;
   if (layer::host::Automated()) {
     chosen = ScriptedChoice(hMenu);
   } else {
@@ -342,9 +352,14 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     QMenu popup;
     std::map<QAction*, UINT_PTR> ids;
     Fill(&popup, hMenu, hWnd, &ids);
+    // The owner's posted messages and timers go on while the menu is open, as on Windows.
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [] { PumpPending(); });
+    pump.start(10);
     QAction* action = popup.exec(QPoint(x, y));
     if (auto it = ids.find(action); it != ids.end()) chosen = it->second;
   }
+  --gPopupMenus;
   if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen != 0 && !(uFlags & TPM_NONOTIFY)) PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return TRUE;

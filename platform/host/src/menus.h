@@ -7,4 +7,7 @@ namespace layer::host::detail {
 // Builds the menu bar of a top-level window from its menu (again after a change).
 void AttachMenuBar(const WindowPtr& window);
 
+// True while TrackPopupMenu runs on some thread of the process.
+bool PopupMenuOpen();
+
 }  // namespace layer::host::detail

@@ -11,6 +11,7 @@
 #include "host/classes.h"
 #include "host/cursors.h"
 #include "layer/host.h"
+#include "layer/threads.h"
 #include "queue.h"
 #include "host/widget.h"
 
@@ -93,6 +94,16 @@ void EraseWithClassBrush(HWND hwnd, HDC dc, HBRUSH brush) {
 
 void MakeDisplay(const WindowPtr& window) {
   const RECT client = ClientRect(*window);
+  std::shared_ptr<gfx::Display> current;
+  {
+    std::lock_guard guard(TableLock());
+    current = window->display;
+  }
+  // A resize keeps the display: DCs taken before (a saver's DC held all run) stay valid.
+  if (current && client.right > 0 && client.bottom > 0 && gfx::KindOf(*current) == gKind.load()) {
+    gfx::ResizeDisplay(*current, client.right, client.bottom);
+    return;
+  }
   std::shared_ptr<gfx::Display> display;
   if (client.right > 0 && client.bottom > 0) {
     display = gfx::CreateDisplay(client.right, client.bottom, gKind.load());
@@ -211,12 +222,14 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 }
 
 HDC GetDC(HWND hWnd) {
+  layer::SafePoint();
   if (hWnd == nullptr) return layer::gfx::CreateScreenDC(ScreenDisplay);
   std::shared_ptr<layer::gfx::Display> display = layer::host::DisplayOf(hWnd);
   return display ? layer::gfx::CreateDisplayDC(display) : nullptr;
 }
 
 int ReleaseDC(HWND, HDC hDC) {
+  layer::SafePoint();
   if (hDC == nullptr) return 0;
   layer::gfx::ReleaseDisplayDC(hDC);
   return 1;

@@ -87,8 +87,6 @@ std::map<DWORD, std::weak_ptr<Queue>>& Queues() {
   static auto* queues = new std::map<DWORD, std::weak_ptr<Queue>>;
   return *queues;
 }
-std::atomic<DWORD> gNextThreadId = 1;
-
 constexpr auto kToolkitPeriod = std::chrono::milliseconds(1);
 // Set by anything that wants the toolkit's thread to look at its queues again.
 std::atomic<bool> gToolkitWoken = true;
@@ -108,7 +106,6 @@ bool ToolkitPeriodOver() {
                        std::chrono::nanoseconds(now.tv_nsec - gToolkitLastRun.tv_nsec);
   return elapsed >= kToolkitPeriod;
 }
-thread_local DWORD tThreadId = 0;
 thread_local DWORD tLastMessageTime = 0;
 
 struct QueueHolder {
@@ -353,11 +350,6 @@ void PumpPending() {
 }  // namespace layer::host::detail
 
 using namespace layer::host::detail;
-
-DWORD GetCurrentThreadId() {
-  if (tThreadId == 0) tThreadId = gNextThreadId++;
-  return tThreadId;
-}
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (layer::sys::IsForeignHandle(hWnd)) return layer::sys::PostToForeignWindow(hWnd, Msg, wParam, lParam);

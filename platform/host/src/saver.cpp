@@ -1,6 +1,7 @@
 // The screen saver library: the entry that reads the switches, the saver window and its
 // default procedure, and one saver per user.
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
+#include "menus.h"
 #include "saver_args.h"
 #include "host/widget.h"
 #include "win/scrnsave.h"
@@ -184,6 +186,22 @@ int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
 
 using namespace layer::host::detail;
 
+namespace {
+
+// The saver window is disabled under a modal dialog it owns; a pop-up menu or another of the
+// process's windows may be the active one.
+bool OwnWindowTookActivation(HWND saver) {
+  if (!IsWindowEnabled(saver) || PopupMenuOpen() || QApplication::activeModalWidget() != nullptr ||
+      QApplication::activePopupWidget() != nullptr)
+    return true;
+  const QWidget* active = QApplication::activeWindow();
+  const auto window = Find(saver);
+  const QWidget* mine = window && window->client ? window->client->window() : nullptr;
+  return active != nullptr && active != mine;
+}
+
+}  // namespace
+
 LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!gSaver.preview) {
     switch (msg) {
@@ -205,7 +223,8 @@ LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
       case WM_SYSKEYDOWN: CloseSaver(hWnd); return 0;
       case WM_ACTIVATE:
       case WM_ACTIVATEAPP:
-        if (LOWORD(wParam) == FALSE) CloseSaver(hWnd);
+        // A dialog or menu the saver opened itself takes the activation: not user input.
+        if (LOWORD(wParam) == FALSE && !OwnWindowTookActivation(hWnd)) CloseSaver(hWnd);
         break;
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE) return FALSE;

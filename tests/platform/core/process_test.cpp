@@ -181,3 +181,25 @@ TEST(Version, PlatformComesFromTheEnvironment) {
 }
 
 }  // namespace
+
+TEST_F(ProcessTest, ACopiedProgramStillRuns) {
+  GetWindowsDirectoryA(nullptr, 0);  // makes the root
+  const fs::path tool = driveC() / "tool";
+  {
+    std::ofstream out(tool);
+    out << "#!/bin/sh\nexit 3\n";
+  }
+  fs::permissions(tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_TRUE(CopyFileA("C:\\tool", "C:\\copied", FALSE));
+  EXPECT_EQ(fs::status(driveC() / "copied").permissions(), fs::status(tool).permissions());
+  char line[] = "C:\\copied";
+  STARTUPINFOA si{};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 3u);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}

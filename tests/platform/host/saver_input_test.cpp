@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"deactivated", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
         InputCase{"second saver start", {{WM_SYSCOMMAND, SC_SCREENSAVE, 0}}, false}));
 
+TEST_F(SaverInput, DeactivationByItsOwnModalDialogDoesNotEndIt) {
+  // A modal dialog owned by the saver window disables it and takes the activation.
+  EnableWindow(saver, FALSE);
+  PostMessageA(saver, WM_ACTIVATE, WA_INACTIVE, 0);
+  PostMessageA(saver, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(Ended());
+  EnableWindow(saver, TRUE);  // the dialog closed
+  EXPECT_FALSE(Ended());
+  PostMessageA(saver, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(Ended());
+}
+
 TEST_F(SaverInput, AKeyPressOnTheWidgetEndsTheSaver) {
   auto window = layer::host::detail::Find(saver);
   ASSERT_TRUE(window && window->client);

@@ -4,7 +4,9 @@
 // AnimatePalette changes. The host creates one per window and presents it.
 //
 // Thread model: any thread may draw through a DC on the display while the window thread
-// presents it; both take the display's lock for the length of one GDI call or one present.
+// presents it; both take the display's lock for the length of one GDI call, one drawing batch
+// or one present. AnimatePalette never takes it: the new colours are folded into the table by
+// the next call that holds the lock.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,29 @@ class Display;
 
 // A new display of the given size, cleared to black.
 std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind);
+
+// Holds a window DC's lock and its display's for a batch of drawing calls on the calling
+// thread (one module step, one frame): GDI calls on this thread inside the batch take no lock
+// again, so a step of many small calls costs one lock. Keep a batch short: the window's
+// present waits for it. A thread stopped at a safe point or waiting in a layer call (Sleep)
+// gives the batch up meanwhile and takes it again before it goes on. A bad DC gives an
+// empty batch.
+class DrawingBatch {
+ public:
+  explicit DrawingBatch(HDC dc);
+  ~DrawingBatch();
+  DrawingBatch(const DrawingBatch&) = delete;
+  DrawingBatch& operator=(const DrawingBatch&) = delete;
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
+
+// Resizes the display's surface in place, so that DCs on it (one held for a whole run) and the
+// palette realised in it stay valid: the pixels that still fit stay, new ones are black, and
+// the whole surface is presented again.
+void ResizeDisplay(Display& display, int width, int height);
 
 // A DC drawing on the display (GetDC/BeginPaint hand this out). Released with ReleaseDC/DeleteDC
 // semantics by the host via ReleaseDisplayDC.

@@ -31,9 +31,14 @@ void Init(int argc, char** argv);
 // SAVERS_RUN_MS, SAVERS_ANSWERS, SAVERS_UI_LOG, SAVERS_DUMP set.
 bool Automated();
 
-// Windows created from now on get displays of this kind (default TrueColor). The palette saver
-// sets Palette8 before its window is made.
+// Windows created from now on get displays of this kind (default TrueColor), and the screen
+// (GetDeviceCaps on window and screen DCs, memory DCs made compatible with none) is of this
+// kind.
 void SetDisplayKind(gfx::DisplayKind kind);
+// The palette saver's one call, made before its window exists, in every mode: the saver draws
+// on a 256-colour palette display, and its configuration sees through GetDeviceCaps the
+// display the saver will draw on (8 bits a pixel, RC_PALETTE, 256 entries, 20 reserved).
+inline void UsePaletteDisplay() { SetDisplayKind(gfx::DisplayKind::Palette8); }
 gfx::DisplayKind CurrentDisplayKind();
 
 // The display behind a window's DC (shared with the present step), or null.

@@ -1,0 +1,167 @@
+// Drawing from worker threads on a window's display: drawing batches, palette animation that
+// never waits for drawing, suspension of a drawing thread, and a display resized under a DC
+// held all run.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "layer/display.h"
+#include "win/gdi.h"
+#include "win/system.h"
+#include "win/thread.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using layer::gfx::DisplayKind;
+
+// A palette display with a realised palette of 236 animated entries, all black.
+struct PaletteWindow {
+  std::shared_ptr<layer::gfx::Display> display;
+  HDC dc = nullptr;
+  HPALETTE palette = nullptr;
+  std::vector<std::uint32_t> frame;
+
+  PaletteWindow(int w, int h) : display(layer::gfx::CreateDisplay(w, h, DisplayKind::Palette8)) {
+    dc = layer::gfx::CreateDisplayDC(display);
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(storage.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 236;
+    for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = PALETTEENTRY{0, 0, 0, PC_RESERVED};
+    palette = CreatePalette(lp);
+    SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
+  ~PaletteWindow() {
+    layer::gfx::ReleaseDisplayDC(dc);
+    DeleteObject(palette);
+  }
+  void Animate(BYTE red) {
+    std::vector<PALETTEENTRY> entries(236, PALETTEENTRY{red, 0, 0, PC_RESERVED});
+    AnimatePalette(palette, 0, 236, entries.data());
+  }
+  // Presents what changed into the kept frame and returns its pixel at (x, y) as 0x00RRGGBB.
+  std::uint32_t Shown(int x, int y) {
+    const int w = layer::gfx::DisplayWidth(*display), h = layer::gfx::DisplayHeight(*display);
+    frame.resize(static_cast<std::size_t>(w) * h);  // a resized display presents all of itself
+    layer::gfx::Present(*display, frame.data(), w * 4);
+    return frame[static_cast<std::size_t>(y) * w + x] & 0xffffff;
+  }
+};
+
+// Runs `f` on a std::thread and reports whether it finished within `limit`.
+template <typename F>
+bool FinishesWithin(std::chrono::milliseconds limit, F&& f) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    f();
+    done = true;
+  });
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  const bool finished = done;
+  t.join();
+  return finished;
+}
+
+TEST(DrawingBatch, AnimatePaletteNeverWaitsForABatch) {
+  PaletteWindow window(32, 16);
+  SetPixel(window.dc, 3, 4, PALETTEINDEX(5));
+  {
+    layer::gfx::DrawingBatch batch(window.dc);
+    SetPixel(window.dc, 1, 1, PALETTEINDEX(5));  // calls inside the batch do not lock again
+    EXPECT_TRUE(FinishesWithin(2000ms, [&] { window.Animate(200); }));
+  }
+  EXPECT_EQ(window.Shown(3, 4), 0xC80000u);
+  EXPECT_EQ(window.Shown(1, 1), 0xC80000u);
+}
+
+TEST(DrawingBatch, PresentWaitsForTheBatchToEnd) {
+  PaletteWindow window(16, 16);
+  std::atomic<bool> presented{false};
+  std::thread presenter;
+  std::vector<std::uint32_t> out(16 * 16);
+  {
+    layer::gfx::DrawingBatch batch(window.dc);
+    presenter = std::thread([&] {
+      layer::gfx::Present(*window.display, out.data(), 16 * 4);
+      presented = true;
+    });
+    for (int i = 0; i < 16; ++i) PatBlt(window.dc, i, 0, 1, 16, WHITENESS);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(presented.load());  // a half-drawn step is never shown
+  }
+  presenter.join();
+  EXPECT_TRUE(presented.load());
+  EXPECT_EQ(out[15 * 16 + 15] & 0xffffff, 0xFFFFFFu);  // the whole step, at once
+}
+
+struct Drawer {
+  HDC dc = nullptr;
+  std::atomic<long> calls{0};
+  std::atomic<bool> stop{false};
+
+  static DWORD Main(LPVOID self) {
+    auto& d = *static_cast<Drawer*>(self);
+    while (!d.stop) {
+      layer::gfx::DrawingBatch batch(d.dc);  // one module step
+      for (int i = 0; i < 8 && !d.stop; ++i) {
+        PatBlt(d.dc, i, 0, 1, 8, (d.calls % 2) ? WHITENESS : BLACKNESS);
+        ++d.calls;
+      }
+    }
+    return 0;
+  }
+};
+
+TEST(DrawingBatch, SuspendedDrawingThreadStopsWithinOneCallAndPresentGoesOn) {
+  PaletteWindow window(16, 16);
+  Drawer drawer;
+  drawer.dc = window.dc;
+  HANDLE thread = CreateThread(nullptr, 0, Drawer::Main, &drawer, 0, nullptr);
+  while (drawer.calls < 100) std::this_thread::sleep_for(1ms);
+
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(SuspendThread(thread), 0u);
+    const long stoppedAt = drawer.calls;
+    // Stopped inside its batch, yet the window thread presents.
+    EXPECT_TRUE(FinishesWithin(2000ms, [&] { window.Shown(0, 0); }));
+    EXPECT_EQ(drawer.calls.load(), stoppedAt);
+    ASSERT_EQ(ResumeThread(thread), 1u);
+  }
+  const long before = drawer.calls;
+  while (drawer.calls < before + 100) std::this_thread::sleep_for(1ms);
+
+  ASSERT_TRUE(TerminateThread(thread, 42));
+  EXPECT_TRUE(FinishesWithin(2000ms, [&] { window.Shown(0, 0); }));
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
+TEST(DrawingBatch, DcHeldAllRunKeepsDrawingAcrossResizes) {
+  PaletteWindow window(20, 10);
+  window.Animate(255);
+  const int sizes[][2] = {{40, 30}, {8, 6}, {64, 48}};
+  for (const auto& size : sizes) {
+    layer::gfx::ResizeDisplay(*window.display, size[0], size[1]);
+    ASSERT_EQ(layer::gfx::DisplayWidth(*window.display), size[0]);
+    // The same DC draws over the whole new surface, with the palette still realised.
+    SetPixel(window.dc, size[0] - 1, size[1] - 1, PALETTEINDEX(7));
+    EXPECT_EQ(window.Shown(size[0] - 1, size[1] - 1), 0xFF0000u);
+    window.Animate(17);
+    EXPECT_EQ(window.Shown(size[0] - 1, size[1] - 1), 0x110000u);
+    window.Animate(255);
+  }
+  // Pixels that still fit survive a resize.
+  SetPixel(window.dc, 2, 2, PALETTEINDEX(7));
+  layer::gfx::ResizeDisplay(*window.display, 10, 10);
+  EXPECT_EQ(window.Shown(2, 2), 0xFF0000u);
+  EXPECT_EQ(window.Shown(9, 9), 0u);
+}
+
+}  // namespace
