@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "convert.h"
 #include "display_impl.h"
@@ -75,16 +76,28 @@ std::shared_ptr<Display> CreateDisplay(int width, int height, DisplayKind kind) 
 }
 
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
-  std::lock_guard lock(display.mutex);
-  Surface& s = display.surface;
-  if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
-  Box box = s.dirty;
-  if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
-  box = Intersect(box, s.Bounds());
-  ConvertRows(s, box, out, outPitch);
-  s.dirty = {};
-  display.tableChanged = false;
+  Box box;
+  {
+    std::lock_guard lock(display.mutex);
+    Surface& s = display.surface;
+    if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
+    box = s.dirty;
+    if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
+    box = Intersect(box, s.Bounds());
+    ConvertRows(s, box, out, outPitch);
+    s.dirty = {};
+    display.tableChanged = false;
+    ++display.presents;
+  }
+  display.presented.notify_all();
   return {box.left, box.top, box.right, box.bottom};
+}
+
+bool WaitForNextPresent(Display& display, int timeoutMs) {
+  std::unique_lock lock(display.mutex);
+  const std::uint64_t seen = display.presents;
+  return display.presented.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return display.presents != seen; });
 }
 
 int DisplayWidth(const Display& display) { return display.surface.width; }
