@@ -244,15 +244,19 @@ void AnimateTick(PaletteAnimator* a) {
     }
   }
   // A brightness above 100 % (a range end above 100) saturates instead of wrapping round.
-  auto scaled = [](int v, int percent) {
-    return static_cast<BYTE>(std::clamp(static_cast<long long>(v) * percent / 100, 0LL, 255LL));
-  };
+  // At full brightness, the usual case, the table is copied as it is.
   PALETTEENTRY* e = a->entries->palPalEntry;
-  for (int i = 0; i < PaletteEntries; ++i) {
-    e[i].peRed = scaled(a->current[0][i], p[0]);
-    e[i].peGreen = scaled(a->current[1][i], p[1]);
-    e[i].peBlue = scaled(a->current[2][i], p[2]);
-    e[i].peFlags = PC_RESERVED;
+  const bool full = p[0] == 100 && p[1] == 100 && p[2] == 100;
+  const std::uint8_t* red = a->current[0];
+  const std::uint8_t* green = a->current[1];
+  const std::uint8_t* blue = a->current[2];
+  if (full) {
+    for (int i = 0; i < PaletteEntries; ++i) e[i] = PALETTEENTRY{red[i], green[i], blue[i], PC_RESERVED};
+  } else {
+    auto scaled = [](int v, int percent) { return static_cast<BYTE>(std::clamp(v * percent / 100, 0, 255)); };
+    for (int c = 0; c < 3; ++c) p[c] = std::clamp(p[c], -100000, 100000);  // keeps v x p inside int
+    for (int i = 0; i < PaletteEntries; ++i)
+      e[i] = PALETTEENTRY{scaled(red[i], p[0]), scaled(green[i], p[1]), scaled(blue[i], p[2]), PC_RESERVED};
   }
   AnimatePalette(a->palette, 0, PaletteEntries, e);
 }
