@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "convert.h"
 #include "display_impl.h"
@@ -40,6 +41,13 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
     std::uint32_t* dst = out + static_cast<std::size_t>(y - box.top) * outWords;
     table.ConvertRow(src, dst, width);
   }
+}
+
+// One more present: wakes the drawing threads that pace themselves on it (WaitForNextPresent).
+// Display lock held by the caller; waiters wake once it is released.
+void NotePresented(Display& display) {
+  ++display.presents;
+  display.presented.notify_all();
 }
 
 // What changed since the last look, forgotten. Display lock held by the caller.
@@ -129,17 +137,21 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   const Box box = TakeChangedBox(display);
   if (!box.Empty())
     ConvertRows(s, box, out + static_cast<std::size_t>(box.top) * static_cast<std::size_t>(outPitch / 4) + box.left, outPitch);
+  NotePresented(display);
   return {box.left, box.top, box.right, box.bottom};
 }
 
 DirtyRect TakeChanges(Display& display) {
   std::lock_guard lock(display.mutex);
+  display.SyncTable();
   const Box box = TakeChangedBox(display);
+  NotePresented(display);
   return {box.left, box.top, box.right, box.bottom};
 }
 
 DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {
   std::lock_guard lock(display.mutex);
+  display.SyncTable();
   const Surface& s = display.surface;
   const Box wanted{area.left, area.top, area.right, area.bottom};
   const Box box = Intersect(wanted, s.Bounds());
@@ -148,6 +160,13 @@ DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int 
                            static_cast<std::size_t>(box.left - wanted.left);
   ConvertRows(s, box, out + skip, outPitch);
   return {box.left, box.top, box.right, box.bottom};
+}
+
+bool WaitForNextPresent(Display& display, int timeoutMs) {
+  std::unique_lock lock(display.mutex);
+  const std::uint64_t seen = display.presents;
+  return display.presented.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return display.presents != seen; });
 }
 
 int DisplayWidth(const Display& display) { return display.surface.width; }

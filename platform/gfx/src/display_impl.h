@@ -5,6 +5,8 @@
 #include <array>
 #include <bitset>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +38,8 @@ class Display {
   std::atomic<const void*> realisedId{nullptr};
   // With `mutex` held.
   void SyncTable();
+  std::uint64_t presents = 0;              // presents so far; under mutex
+  std::condition_variable presented;       // notified after each present
 
  private:
   std::mutex animatedMutex_;

@@ -76,6 +76,11 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 DirtyRect TakeChanges(Display& display);
 DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch);
 
+// Waits until the display has been presented once more (the host presents at the display's
+// refresh), at most `timeoutMs`; true when a present came. A drawing thread that waits here
+// after each frame runs at the refresh rate instead of as fast as the processor allows.
+bool WaitForNextPresent(Display& display, int timeoutMs);
+
 // The screen the displays belong to: its size (GetDeviceCaps HORZRES and VERTRES, on every DC)
 // and its kind (the device of memory DCs made compatible with no DC). Default 1024 x 768,
 // true colour; the host sets it once at start.

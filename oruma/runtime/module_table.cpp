@@ -1,0 +1,137 @@
+// The module table and the control operations every module shares.
+
+#include "module_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "control_defaults.h"
+#include "modules/modules.h"
+#include "palette_engine.h"
+#include "settings_store.h"
+#include "sound_link.h"
+#include "win/crt.h"
+
+ModuleRecord ModuleTable[ModuleCount];
+std::int32_t ModuleActive[ModuleCount];
+const char* const ModuleNames[ModuleCount] = {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere",
+                                              "Stain",  "Star",   "Vortex",  "Effect", "Random"};
+
+namespace {
+
+struct SoundCapableControls {
+  int module;
+  int controls[6];  // ended by -1
+};
+
+constexpr SoundCapableControls SoundCapable[] = {
+    {ModuleBezier, {1, 4, -1}},          {ModuleCyclic, {1, 3, 4, 5, -1}}, {ModulePolygon, {1, 2, -1}},
+    {ModuleSphere, {0, 1, -1}},          {ModuleStar, {1, 2, 3, 4, 5, -1}}, {ModuleVortex, {1, 2, 5, -1}},
+};
+
+struct ModuleCallbacks {
+  ModuleCallback step, prepare, create, start, destroy;
+};
+
+constexpr ModuleCallbacks Callbacks[ModuleCount] = {
+    {BezierStep, BezierPrepare, BezierCreate, BezierStart, BezierDestroy},
+    {CyclicStep, CyclicPrepare, CyclicCreate, CyclicStart, CyclicDestroy},
+    {PatternStep, PatternPrepare, PatternCreate, PatternStart, PatternDestroy},
+    {PlasmaStep, PlasmaPrepare, PlasmaCreate, PlasmaStart, PlasmaDestroy},
+    {PolygonStep, PolygonPrepare, PolygonCreate, PolygonStart, PolygonDestroy},
+    {SphereStep, SpherePrepare, SphereCreate, SphereStart, SphereDestroy},
+    {StainStep, StainPrepare, StainCreate, StainStart, StainDestroy},
+    {StarStep, StarPrepare, StarCreate, StarStart, StarDestroy},
+    {VortexStep, VortexPrepare, VortexCreate, VortexStart, VortexDestroy},
+    {EffectStep, EffectPrepare, EffectCreate, EffectStart, EffectDestroy},
+    {RandomStep, RandomPrepare, RandomCreate, SwitchSelection, RandomDestroy},
+};
+
+}  // namespace
+
+void ClearModuleTable() { std::memset(static_cast<void*>(ModuleTable), 0, sizeof ModuleTable); }
+
+void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create,
+                    ModuleCallback start, ModuleCallback destroy) {
+  ModuleRecord& r = ModuleTable[index];
+  r.step = step;
+  r.prepare = prepare;
+  r.create = create;
+  r.start = start;
+  r.destroy = destroy;
+  r.table = &ModuleTable[0];
+}
+
+void SetControlDefault(int index, int control, int defaultValue, int minimum, int maximum) {
+  ModuleRecord& r = ModuleTable[index];
+  r.value[control] = defaultValue;
+  r.rangeLo[control] = r.minimum[control] = minimum;
+  r.rangeHi[control] = r.maximum[control] = maximum;
+  r.sense[control] = 10;
+  r.level[control] = 0.5f;
+  r.soundCapable[control] = 0;
+  r.source[control] = SourceSet;
+}
+
+void LoadModules() {
+  for (int m = 0; m < ModuleCount; ++m) {
+    ModuleTable[m].name = ModuleNames[m];
+    ModuleTable[m].palette = Palette;
+  }
+  for (int k = 0; k < ControlDefaultCount; ++k) {
+    const ControlDefault& d = ControlDefaults[k];
+    SetControlDefault(d.module, d.control, d.value, d.minimum, d.maximum);
+  }
+
+  WritePresetSets();
+
+  if (!LoadSavedSet(SoundSetName)) WriteGeneratedSet(-1, SoundSetName, 16, 1, EffectRandom);
+
+  char active[128];
+  if (!ReadSaverValue("Active", active, sizeof active) || !LoadSavedSet(active)) {
+    LoadSavedSet(SoundSetName);
+    WriteSaverValue("Active", SoundSetName);
+  }
+
+  bool any = false;
+  for (int m = 0; m < ModuleCount; ++m) any = any || ModuleActive[m] != 0;
+  if (!any) ModuleActive[RandomModule] = 1;
+
+  for (const SoundCapableControls& s : SoundCapable)
+    for (int i = 0; s.controls[i] >= 0; ++i) ModuleTable[s.module].soundCapable[s.controls[i]] = 1;
+
+  for (int m = 0; m < ModuleCount; ++m) {
+    const ModuleCallbacks& c = Callbacks[m];
+    RegisterModule(m, c.step, c.prepare, c.create, c.start, c.destroy);
+  }
+  for (ModuleRecord& r : ModuleTable) ValidateControls(&r);
+}
+
+void ValidateControls(ModuleRecord* r) {
+  for (int i = 0; i < ControlCount; ++i) {
+    if (r->value[i] < r->minimum[i] || r->value[i] > r->maximum[i])
+      r->value[i] = i < StrengthControl ? (r->maximum[i] >> 2) + r->minimum[i] : r->minimum[i];
+    if (r->rangeLo[i] < r->minimum[i]) r->rangeLo[i] = r->minimum[i];
+    if (r->rangeHi[i] > r->maximum[i]) r->rangeHi[i] = r->maximum[i];
+  }
+}
+
+void RandomizeControls(ModuleRecord* r) {
+  for (int i = 0; i < ControlCount; ++i) {
+    if (r->source[i] == SourceSet) continue;
+    const int draw = crt::rand();
+    // In 64 bits: a range from a stored value may span the whole int range.
+    const long long lo = r->rangeLo[i] < r->rangeHi[i] ? r->rangeLo[i] : r->rangeHi[i];
+    const long long span = std::llabs(static_cast<long long>(r->rangeHi[i]) - r->rangeLo[i]) + 1;
+    r->value[i] = static_cast<std::int32_t>(draw % span + lo);
+  }
+}
+
+void UpdateLinkedControls(ModuleRecord* r) {
+  for (int i = 0; i < ControlCount; ++i) {
+    if (r->source[i] < SourceOscillate) continue;
+    r->value[i] = TruncateLevel(EvaluateSource(r->source[i], &r->level[i], static_cast<float>(r->sense[i]),
+                                                           static_cast<float>(r->rangeLo[i]),
+                                                           static_cast<float>(r->rangeHi[i])));
+  }
+}

@@ -1,0 +1,20 @@
+// The process entry of Oruma.SCR: the saver draws on a 256-colour palette display, which its
+// windows get from the start; then the screen saver library runs.
+
+#include "layer/host.h"
+#include "win/scrnsave.h"
+
+namespace {
+
+INT_PTR CALLBACK ConfigureDialog(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ScreenSaverConfigureDialog(hDlg, message, wParam, lParam);
+}
+
+BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  layer::host::SetDisplayKind(layer::gfx::DisplayKind::Palette8);
+  return layer::host::RunScreenSaver(argc, argv, {ScreenSaverProc, ConfigureDialog, RegisterClasses});
+}

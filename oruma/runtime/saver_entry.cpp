@@ -1,0 +1,106 @@
+// The saver window's procedure: the run starts at the first background erase and ends when
+// the window is destroyed; everything else is the screen saver library's.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "layer/process.h"
+#include "saver.h"
+#include "settings_file.h"
+#include "settings_store.h"
+#include "sound_link.h"
+#include "win/files.h"
+#include "win/findwindow.h"
+#include "win/process.h"
+#include "win/scrnsave.h"
+#include "win/thread.h"
+
+std::atomic<std::int32_t> AnalyserLaunched{0};
+std::int32_t TestSetInUse = 0;
+char SavedActiveName[260];
+HANDLE RenderThread = nullptr;
+
+namespace {
+
+LRESULT OnCreate() {
+  // Program path, switch, settings file: the third word of the command line, split the
+  // Windows way so that a program path with blanks does not shift it.
+  const auto words = layer::SplitCommandLine(GetCommandLineA());
+  const std::string file = words.size() > 2 ? words[2] : std::string();
+  if (!file.empty()) {
+    // A set left behind by a run that died must not mix with the file's values.
+    DeleteSavedSet(TestingSetName);
+    if (ImportSettingsFile(TestingSetName, file.c_str())) {
+      ReadSaverValue("Active", SavedActiveName, sizeof SavedActiveName);
+      WriteSaverValue("Active", TestingSetName);
+      TestSetInUse = 1;
+    }
+  }
+
+  WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, SaverVersion);
+
+  SoundBlock = OpenSoundLink();
+  if (SoundBlock == nullptr) return -1;
+  Add(SoundBlock, saverCount, 1);
+  Add(SoundBlock, attachCount, 1);
+  return 0;
+}
+
+void OnDestroy() {
+  Running = 0;
+  if (SoundBlock == nullptr) return;
+  if (AnalyserLaunched) {
+    if (HWND analyser = FindWindowA(AnalyserWindowClass, nullptr)) SendMessageA(analyser, WM_CLOSE, 0, 0);
+  }
+  if (RenderThread != nullptr) {
+    if (WaitForSingleObject(RenderThread, JoinMilliseconds) != WAIT_OBJECT_0)
+      TerminateThread(RenderThread, TerminatedExitCode);
+    CloseHandle(RenderThread);
+    RenderThread = nullptr;
+  }
+  if (TestSetInUse) {
+    DeleteSavedSet(TestingSetName);
+    WriteSaverValue("Active", SavedActiveName);
+    TestSetInUse = 0;
+  }
+  Add(SoundBlock, saverCount, -1);
+  Add(SoundBlock, attachCount, -1);
+  CloseSoundLink(SoundBlock);
+  SoundBlock = nullptr;
+}
+
+void OnEraseBackground(HWND hWnd) {
+  if (RenderThread != nullptr || SoundBlock == nullptr) return;
+  SetForegroundWindow(hWnd);
+  RenderThread = CreateThread(nullptr, 0, RenderThreadMain, hWnd, 0, nullptr);
+  if (RenderThread != nullptr) SetThreadPriority(RenderThread, THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+LRESULT SaverMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate();
+    case WM_DESTROY:
+      OnDestroy();
+      return DefScreenSaverProc(hWnd, message, wParam, lParam);
+    case WM_ERASEBKGND:
+      OnEraseBackground(hWnd);
+      return 0;
+    default:
+      return DefScreenSaverProc(hWnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+LRESULT WINAPI ScreenSaverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    return SaverMessage(hWnd, message, wParam, lParam);
+  } catch (...) {
+    PostQuitMessage(43);
+    return 0;
+  }
+}
+
+BOOL WINAPI RegisterDialogClasses(HANDLE) { return TRUE; }

@@ -1,0 +1,262 @@
+// The registry store: the preset sets, loads with missing and odd values, saving and deleting.
+
+#include "oruma_fixture.h"
+
+namespace {
+
+using SettingsStoreTest = OrumaTest;
+
+struct PresetRow {
+  const char* module;
+  int seconds, shifted, effect;
+};
+constexpr PresetRow Presets[] = {
+    {"Bezier", 15, 1, 5}, {"Cyclic", 15, 1, 5}, {"Pattern", 20, 1, 5}, {"Plasma", 15, 1, 5}, {"Polygon", 12, 0, 5},
+    {"Sphere", 15, 1, 5}, {"Stain", 5, 1, 5},   {"Star", 20, 0, 0},    {"Vortex", 15, 1, 5},
+};
+
+// Every palette value of a generated set, with its width.
+void ExpectGeneratedPalette(const std::string& path, int seconds, int shifted, int effect) {
+  struct V {
+    const char* name;
+    std::size_t width;
+    long value;
+  } values[] = {{"Seconds", 2, seconds}, {"Event", 2, 2000}, {"Shifted", 4, shifted}, {"Direction", 4, 1},
+                {"CycleRate", 4, 50},    {"Together", 4, 1}, {"AllEffect", 2, effect}, {"Density", 2, 6},
+                {"RampRange", 2, 18},    {"RampDecay", 2, 80}, {"FadeFactor", 2, 8}};
+  for (const V& v : values) {
+    std::size_t width;
+    EXPECT_EQ(OrumaTest::Number(path, v.name, &width), v.value) << path << " " << v.name;
+    EXPECT_EQ(width, v.width) << v.name;
+  }
+  const char* channel[3] = {"Red", "Green", "Blue"};
+  const long scaleLo[3] = {40, 100, 20}, scaleHi[3] = {100, 40, 70};
+  for (int c = 0; c < 3; ++c) {
+    const std::string p = channel[c];
+    V cv[] = {{"Effect", 2, effect}, {"Scale", 4, 100},        {"Density", 2, 6},          {"RampRange", 2, 18},
+              {"RampDecay", 2, 80},  {"FadeFactor", 2, 8},     {"ScaleLo", 4, scaleLo[c]}, {"ScaleHi", 4, scaleHi[c]},
+              {"Sense", 4, 7},       {"Source", 4, 1}};
+    for (const V& v : cv) {
+      std::size_t width;
+      EXPECT_EQ(OrumaTest::Number(path, (p + v.name).c_str(), &width), v.value) << path << " " << p + v.name;
+      EXPECT_EQ(width, v.width) << p + v.name;
+    }
+  }
+  DWORD type = 0;
+  OrumaTest::Value(path, "Seconds", &type);
+  EXPECT_EQ(type, REG_BINARY);
+}
+
+TEST_F(SettingsStoreTest, PresetSetsHoldOneModuleWithItsDefaultsAndTheirPalette) {
+  ApplyDefaults();
+  WritePresetSets();
+  for (const PresetRow& row : Presets) {
+    const std::string set = std::string("[D] ") + row.module;
+    ASSERT_TRUE(KeyExists(ModulePath(set, row.module))) << set;
+    for (const char* other : ModuleNames) {
+      if (std::string(other) != row.module) {
+        EXPECT_FALSE(KeyExists(ModulePath(set, other))) << set << " " << other;
+      }
+    }
+    ExpectGeneratedPalette(PalettePath(set), row.seconds, row.shifted, row.effect);
+    EXPECT_EQ(Number(SetPath(set), "Priority"), 0x40);
+    EXPECT_EQ(Number(SetPath(set), "ClearFirst"), 1);
+    EXPECT_EQ(Number(SetPath(set), "ShowInfo"), 1);
+    EXPECT_EQ(Number(SetPath(set), "ShowName"), 0);
+    EXPECT_EQ(Number(SetPath(set), "AutoRun"), 0);
+  }
+  EXPECT_FALSE(KeyExists(SetPath("[D] Effect")));
+  EXPECT_FALSE(KeyExists(SetPath("[D] Random")));
+  // The module values are the record's defaults.
+  const std::string bezier = ModulePath("[D] Bezier", "Bezier");
+  EXPECT_EQ(Number(bezier, "Control1"), 10);
+  EXPECT_EQ(Number(bezier, "RangeLo4"), 1);
+  EXPECT_EQ(Number(bezier, "RangeHi4"), 320);
+  EXPECT_EQ(Number(bezier, "Check4"), 0);
+  EXPECT_EQ(Number(bezier, "Sense4"), 10);
+  EXPECT_EQ(Number(bezier, "Control9"), 1);
+  EXPECT_EQ(Number(bezier, "Control7"), 0);  // controls without a row are stored too
+}
+
+TEST_F(SettingsStoreTest, DirectionOtherThanMinusOneOrOneLoadsAsOne) {
+  ApplyDefaults();
+  const struct {
+    int stored, loaded;
+  } cases[] = {{0, 1}, {5, 1}, {-1, -1}, {1, 1}, {-2, 1}};
+  for (const auto& c : cases) {
+    WriteNumberAt(ModulePath("Dir", "Star"), "Control0", 4, 5);
+    WriteNumberAt(PalettePath("Dir"), "Direction", 4, c.stored);
+    ASSERT_TRUE(LoadSavedSet("Dir"));
+    EXPECT_EQ(Palette->direction, c.loaded) << c.stored;
+  }
+}
+
+TEST_F(SettingsStoreTest, MissingAndMisfitValuesKeepTheirDefaults) {
+  ApplyDefaults();
+  WriteNumberAt(ModulePath("Odd", "Cyclic"), "RangeLo1", 2, 7);   // two bytes where four belong
+  WriteNumberAt(ModulePath("Odd", "Cyclic"), "Control2", 4, 55);
+  WriteNumberAt(PalettePath("Odd"), "Seconds", 4, 40);            // four bytes where two belong
+  WriteNumberAt(PalettePath("Odd"), "Event", 2, 77);
+  WriteNumberAt(PalettePath("Odd"), "AllEffect", 2, 3);
+  WriteNumberAt(PalettePath("Odd"), "Density", 2, 9);
+  WriteNumberAt(PalettePath("Odd"), "GreenDensity", 2, 4);
+  WriteNumberAt(SetPath("Odd"), "Priority", 4, 0x80);
+  Palette->effect[1] = 2;
+  ASSERT_TRUE(LoadSavedSet("Odd"));
+  const ModuleRecord& r = ModuleTable[ModuleCyclic];
+  EXPECT_EQ(r.rangeLo[1], 1);
+  EXPECT_EQ(r.value[2], 55);
+  EXPECT_EQ(r.value[0], 25);  // Control0 missing: 0, then out of 1..99: 99/4 + 1
+  EXPECT_EQ(Palette->seconds, 15);
+  EXPECT_EQ(Palette->eventTicks, 77);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(Palette->effect[c], 3) << c;
+  EXPECT_EQ(Palette->density[0], 9);
+  EXPECT_EQ(Palette->density[1], 4);
+  EXPECT_EQ(Palette->density[2], 9);
+  EXPECT_EQ(Priority, 0x80);
+  EXPECT_EQ(ClearFirst, 1);  // missing: the previous value
+  EXPECT_EQ(Get(SettingsBlock(), SlowCPU), 1);
+  EXPECT_EQ(Get(SettingsBlock(), AutoGain), 1);
+  EXPECT_EQ(ShowInfo, 0);
+}
+
+TEST_F(SettingsStoreTest, ASetWithoutModulesIsNotFound) {
+  ApplyDefaults();
+  WriteNumberAt(SetPath("Bare"), "Priority", 4, 0x20);
+  WriteNumberAt(PalettePath("Bare"), "Seconds", 2, 3);
+  EXPECT_FALSE(LoadSavedSet("Bare"));
+  EXPECT_EQ(Palette->seconds, 3);  // the rest still loads
+  EXPECT_EQ(Priority, 0x20);
+  for (int m = 0; m < ModuleCount; ++m) EXPECT_EQ(ModuleActive[m], 0);
+}
+
+TEST_F(SettingsStoreTest, SavingUnderAnExistingNameRemovesModulesNoLongerActive) {
+  ApplyDefaults();
+  ModuleActive[ModuleBezier] = ModuleActive[ModuleStar] = 1;
+  ASSERT_TRUE(SaveCurrentSet("Evening"));
+  ASSERT_TRUE(KeyExists(ModulePath("Evening", "Star")));
+  ModuleActive[ModuleStar] = 0;
+  ModuleTable[ModuleBezier].value[0] = 9;
+  ASSERT_TRUE(SaveCurrentSet("Evening"));
+  EXPECT_FALSE(KeyExists(ModulePath("Evening", "Star")));
+  EXPECT_EQ(Number(ModulePath("Evening", "Bezier"), "Control0"), 9);
+  char active[128];
+  ReadSaverValue("Active", active, sizeof active);
+  EXPECT_STREQ(active, "Evening");
+  EXPECT_FALSE(SaveCurrentSet(""));
+  EXPECT_FALSE(SaveCurrentSet(std::string(128, 'x').c_str()));
+}
+
+TEST_F(SettingsStoreTest, SaveThenLoadGivesTheSameState) {
+  ApplyDefaults();
+  ModuleActive[ModuleVortex] = 1;
+  ModuleTable[ModuleVortex].value[1] = 123;
+  ModuleTable[ModuleVortex].rangeLo[2] = 150;
+  ModuleTable[ModuleVortex].rangeHi[2] = 5;
+  ModuleTable[ModuleVortex].source[5] = SourceOscillate;
+  ModuleTable[ModuleVortex].sense[5] = 3;
+  Palette->seconds = 33;
+  Palette->direction = -1;
+  Palette->effect[2] = 4;
+  Palette->scaleLo[1] = 12;
+  ShowName = 1;
+  Set(SettingsBlock(), SyncLight, 1);
+  ASSERT_TRUE(SaveCurrentSet("Round"));
+  ClearModuleTable();
+  ApplyDefaults();
+  SetPaletteDefaults(Palette);
+  ShowName = 0;
+  Set(SettingsBlock(), SyncLight, 0);
+  ASSERT_TRUE(LoadSavedSet("Round"));
+  const ModuleRecord& r = ModuleTable[ModuleVortex];
+  EXPECT_EQ(r.value[1], 123);
+  EXPECT_EQ(r.rangeLo[2], 150);
+  EXPECT_EQ(r.rangeHi[2], 5);
+  EXPECT_EQ(r.source[5], SourceOscillate);
+  EXPECT_EQ(r.sense[5], 3);
+  EXPECT_EQ(Palette->seconds, 33);
+  EXPECT_EQ(Palette->direction, -1);
+  EXPECT_EQ(Palette->effect[2], 4);
+  EXPECT_EQ(Palette->scaleLo[1], 12);
+  EXPECT_EQ(ShowName, 1);
+  EXPECT_EQ(Get(SettingsBlock(), SyncLight), 1);
+}
+
+TEST_F(SettingsStoreTest, DeleteSavedSetRemovesTheWholeSetAndNothingElse) {
+  ApplyDefaults();
+  ModuleActive[ModuleStain] = 1;
+  SaveCurrentSet("Gone");
+  SaveCurrentSet("Kept");
+  WriteNumberAt(SetPath("Gone") + "\\Extra\\Deeper", "X", 4, 1);  // a key a settings file brought
+  EXPECT_EQ(DeleteSavedSet("Gone"), 1);
+  EXPECT_FALSE(KeyExists(SetPath("Gone")));
+  EXPECT_TRUE(KeyExists(ModulePath("Kept", "Stain")));
+  EXPECT_EQ(DeleteSavedSet("Never there"), 1);
+  EXPECT_EQ(DeleteSavedSet(""), 1);  // not the saved-sets key itself
+  EXPECT_TRUE(KeyExists(ModulePath("Kept", "Stain")));
+}
+
+TEST_F(SettingsStoreTest, SetContainsRandomLooksForTheRandomModuleKey) {
+  ApplyDefaults();
+  ModuleActive[ModuleRandom] = 1;
+  SaveCurrentSet("WithRandom");
+  ModuleActive[ModuleRandom] = 0;
+  ModuleActive[ModuleStar] = 1;
+  SaveCurrentSet("Stars");
+  EXPECT_TRUE(SetContainsRandom("WithRandom"));
+  EXPECT_FALSE(SetContainsRandom("Stars"));
+  EXPECT_FALSE(SetContainsRandom("Nowhere"));
+}
+
+TEST_F(SettingsStoreTest, SoundSourcesThatCannotBeServedRunAsOscillate) {
+  struct Case {
+    bool running, sync, configuring;
+    int expectedSource, expectedUses;
+  } cases[] = {
+      {false, false, false, SourceOscillate, 0}, {false, true, false, SourceOscillate, 0},
+      {false, false, true, SourceVolume, 1},     {true, false, false, SourceOscillate, 0},
+      {true, true, false, SourceVolume, 1},      {true, false, true, SourceVolume, 1},
+  };
+  for (const Case& c : cases) {
+    ApplyDefaults();
+    SharedSoundBlock* b = SettingsBlock();
+    ModuleActive[ModuleStar] = 1;
+    ModuleTable[ModuleStar].source[2] = SourceVolume;
+    ModuleTable[ModuleStar].source[3] = SourceSet;
+    ModuleActive[ModuleBezier] = 0;
+    ModuleTable[ModuleBezier].source[1] = SourceLeft;  // inactive: untouched
+    Palette->source[1] = SourceVolume;
+    Set(b, analyserRunning, c.running);
+    Set(b, SyncDraw, c.sync);
+    Set(b, SyncLight, c.sync);
+    Configuring = c.configuring;
+    CheckSoundSources();
+    EXPECT_EQ(ModuleTable[ModuleStar].source[2], c.expectedSource);
+    EXPECT_EQ(ModuleTable[ModuleStar].source[3], SourceSet);
+    EXPECT_EQ(ModuleTable[ModuleBezier].source[1], SourceLeft);
+    EXPECT_EQ(Palette->source[1], c.expectedSource);
+    EXPECT_EQ(Get(b, ModulesUseSound), c.expectedUses);
+    EXPECT_EQ(Get(b, PaletteUsesSound), c.expectedUses);
+  }
+}
+
+TEST_F(SettingsStoreTest, RegistryDwordsReadZeroWhenMissing) {
+  EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Aurvox", "Current Version"), 0u);
+  ASSERT_TRUE(WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, 0x00030000));
+  EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), 0x00030000u);
+  DWORD type = 0;
+  Value("Software\\Oruma", "Current Version", &type);
+  EXPECT_EQ(type, REG_DWORD);
+}
+
+TEST_F(SettingsStoreTest, ReadSaverValueFailsCleanlyOnLongOrMissingValues) {
+  char buffer[128];
+  EXPECT_FALSE(ReadSaverValue("Active", buffer, sizeof buffer));
+  WriteNumberAt(SetPath("x"), "y", 4, 1);  // makes the saver key
+  const std::string tooLong(200, 'a');
+  ASSERT_TRUE(WriteSaverValue("Active", tooLong.c_str()));
+  EXPECT_FALSE(ReadSaverValue("Active", buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "");
+}
+
+}  // namespace
