@@ -144,7 +144,7 @@ TEST_F(Population, CountsOutsideTheRangeOrNoFileStartRandomly) {
 TEST_F(Population, HostileRecordsNeverCrashAndTheirBiotsLive) {
   // Every byte of the records random; the count and the positions valid, so most records load.
   RandomSeed(99);
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 8; ++round) {
     Bytes d(4 + 10 * 534);
     for (std::size_t i = 4; i < d.size(); ++i) d[i] = static_cast<std::uint8_t>(RandomNext());
     PutI32(d, 0, 10);

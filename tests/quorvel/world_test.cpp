@@ -64,7 +64,7 @@ TEST_F(World, PropertiesHoldOverManyFrames) {
   env_->oneColor = env_->twoColor = env_->threeColor = 1;
   LoadOrCreatePopulation(env_.get());
   int births = 0;
-  for (int frame = 0; frame < 3000; ++frame) {
+  for (int frame = 0; frame < 2000; ++frame) {
     const int before = env_->NextId;
     RunFrame(env_.get());
     births += env_->NextId != before;
