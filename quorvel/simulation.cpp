@@ -5,6 +5,8 @@
 
 #include "layer/automation.h"
 #include "saver.h"
+#include "win/files.h"
+#include "win/system.h"
 #include "win/thread.h"
 
 namespace {
