@@ -17,6 +17,7 @@ int CursorCountdown = 0;
 int MenuOpen = 0;
 int IsNT = 0;
 int TimerTicks = 0;
+int DialogOpen = 0;
 
 namespace {
 
@@ -129,12 +130,17 @@ void MenuCommand(HWND window, UINT command) {
       break;
     case IDM_SETTINGS:
       if (TheEnvironment) {
+        ++DialogOpen;
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDialogProc,
                         reinterpret_cast<LPARAM>(TheEnvironment));
+        --DialogOpen;
       }
       break;
-    case IDM_STARTNEW:
-      if (DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STARTNEW), window, StartNewDialogProc, 0)) {
+    case IDM_STARTNEW: {
+      ++DialogOpen;
+      const INT_PTR chosen = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STARTNEW), window, StartNewDialogProc, 0);
+      --DialogOpen;
+      if (chosen) {
         StopSimulation(TheEnvironment);
         TheEnvironment = nullptr;
         // Seeded once the old simulation has stopped drawing, so that the seed alone decides
@@ -145,6 +151,7 @@ void MenuCommand(HWND window, UINT command) {
         ReleaseDC(window, dc);
       }
       break;
+    }
     case IDM_PAUSE:
       if (TheEnvironment) TogglePause(TheEnvironment);
       break;
@@ -196,6 +203,11 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       MenuCommand(window, LOWORD(wParam));
       return 0;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+      // The saver's own menu and dialogs take the focus for a while; that does not end it.
+      if (LOWORD(wParam) == FALSE && (MenuOpen || DialogOpen)) return 0;
+      break;
     case WM_TIMER:
       Timer();
       break;

@@ -14,6 +14,7 @@ extern int CursorCountdown;
 extern int MenuOpen;
 extern int IsNT;
 extern int TimerTicks;
+extern int DialogOpen;  // one of the saver's dialogs is open over the window
 
 void StartSimulation(HWND window, HDC dc, int startMode);
 void StopSimulation(Environment* env);
