@@ -115,7 +115,7 @@ TEST_F(SaverWindow, FeedingAndPunishingClicks) {
   FeedMode = 1;
   ClickBiot(env, x, y, 2);
   PauseSimulation(env);
-  if (env->Slots[0] == b || true) EXPECT_GT(b->Energy, energy + capacity / 2);
+  EXPECT_GT(b->Energy, energy + capacity / 2);
   ResumeSimulation(env);
   ClickBiot(env, x, y, 0);
   PauseSimulation(env);
