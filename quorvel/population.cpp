@@ -224,7 +224,8 @@ void ComputePopulationFilePath() {
   GetSystemDirectoryA(system, MAX_PATH);
   std::string path = std::string(system) + "\\quor30.dat";
   path.resize(std::min<std::size_t>(path.size(), MAX_PATH - 1));
-  std::memcpy(PopulationFilePath, path.c_str(), path.size() + 1);
+  // The simulation thread may be reading it; an unchanged path is not written again.
+  if (path != PopulationFilePath) std::memcpy(PopulationFilePath, path.c_str(), path.size() + 1);
 }
 
 void SavePopulation(Environment* env) {
