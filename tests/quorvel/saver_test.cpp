@@ -184,4 +184,37 @@ TEST_F(SaverWindow, ExitSavesThePopulation) {
   Pump(100);
 }
 
+// Five hundred biots with pauses, repaints and clicks from the window thread, then a stop; run
+// under ThreadSanitizer for the length QUOR_SOAK_SECONDS gives (a few seconds by default).
+TEST_F(SaverWindow, ABusyPopulationWithPausesRepaintsAndAStop) {
+  WritePrivateProfileStringA(kIniSection, "population", "500", kIniFile);
+  Open();
+  const char* soak = std::getenv("QUOR_SOAK_SECONDS");
+  const int seconds = soak ? std::atoi(soak) : 3;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int round = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    Pump(20);
+    switch (round++ % 4) {
+      case 0:
+        InvalidateRect(window_, nullptr, TRUE);
+        UpdateWindow(window_);
+        break;
+      case 1:
+        TogglePause(TheEnvironment);
+        break;
+      case 2:
+        ClickBiot(TheEnvironment, 10 * round % 640, 7 * round % 480, round % 3 == 0 ? 2 : 0);
+        break;
+      default:
+        TogglePause(TheEnvironment);
+        break;
+    }
+  }
+  EXPECT_GT(TheEnvironment->Living, 0);
+  DestroyWindow(window_);
+  window_ = nullptr;
+  EXPECT_EQ(TheEnvironment, nullptr);
+}
+
 }  // namespace
