@@ -12,6 +12,7 @@
 
 #include "layer/handles.h"
 #include "layer/paths.h"
+#include "layer/threads.h"
 #include "replace_file.h"
 #include "strings.h"
 #include "win/system.h"
@@ -46,6 +47,7 @@ BOOL FailWith(DWORD error) {
 
 // The host path of a Windows path, with ERROR_PATH_NOT_FOUND set when it names no place.
 std::optional<fs::path> Resolve(LPCSTR path) {
+  layer::SafePoint();
   auto host = path ? layer::HostPath(path) : std::nullopt;
   if (!host) SetLastError(path && *path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
   return host;

@@ -1,4 +1,5 @@
 #include "layer/handles.h"
+#include "layer/threads.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -22,6 +23,7 @@ Table& TheTable() {
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
+  SafePoint();
   Table& table = TheTable();
   std::lock_guard lock(table.mutex);
   const ULONG_PTR value = table.next;
@@ -31,6 +33,7 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle) {
+  SafePoint();
   Table& table = TheTable();
   std::lock_guard lock(table.mutex);
   auto it = table.objects.find(reinterpret_cast<ULONG_PTR>(handle));

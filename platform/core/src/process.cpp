@@ -1,7 +1,6 @@
 #include "win/process.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <poll.h>
@@ -9,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,7 +202,7 @@ void ReapInBackground(pid_t pid) {
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
-class ProcessObject final : public layer::KernelObject {
+class ProcessObject final : public layer::WaitableObject {
  public:
   explicit ProcessObject(pid_t pid) : pid_(pid) {}
   ~ProcessObject() override {
@@ -212,8 +212,8 @@ class ProcessObject final : public layer::KernelObject {
   pid_t pid() const { return pid_; }
 
   // Waits up to `ms` (INFINITE: no limit) for the process to end.
-  bool Wait(DWORD ms) {
-    if (Reaped()) return true;
+  bool Wait(DWORD ms) override {
+    if (pid_ == 0 || Reaped()) return true;
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (pidfd >= 0) {
       pollfd p{pidfd, POLLIN, 0};
@@ -226,7 +226,7 @@ class ProcessObject final : public layer::KernelObject {
     const DWORD start = GetTickCount();
     while (!TryReap(false)) {
       if (ms != INFINITE && GetTickCount() - start >= ms) return false;
-      Sleep(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
   }
@@ -256,7 +256,8 @@ class ProcessObject final : public layer::KernelObject {
   std::atomic<DWORD> exitCode_{0};
 };
 
-class ThreadObject final : public layer::KernelObject {};
+// The main thread of a started process: a handle to close, nothing more.
+class ChildThreadObject final : public layer::KernelObject {};
 
 // Starts `args` (program name first) without a shell; the Windows error on failure.
 std::optional<pid_t> Start(std::vector<std::string> args, const char* currentDirectory, DWORD* error) {
@@ -346,21 +347,11 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
   auto process = std::make_shared<ProcessObject>(*pid);
   if (lpProcessInformation) {
     lpProcessInformation->hProcess = layer::AddHandle(process);
-    lpProcessInformation->hThread = layer::AddHandle(std::make_shared<ThreadObject>());
+    lpProcessInformation->hThread = layer::AddHandle(std::make_shared<ChildThreadObject>());
     lpProcessInformation->dwProcessId = static_cast<DWORD>(*pid);
     lpProcessInformation->dwThreadId = static_cast<DWORD>(*pid);
   }
   return TRUE;
-}
-
-DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  auto process = layer::FindHandleAs<ProcessObject>(hHandle);
-  if (!process) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
-  if (process->pid() == 0) return WAIT_OBJECT_0;
-  return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
@@ -382,34 +373,4 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
   return TRUE;
 }
 
-HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
-
-namespace {
-std::atomic<DWORD> priorityClass{NORMAL_PRIORITY_CLASS};
-}
-
-BOOL SetPriorityClass(HANDLE hProcess, DWORD dwPriorityClass) {
-  if (hProcess != GetCurrentProcess()) return FailWith(ERROR_ACCESS_DENIED);
-  int nice = 0;
-  switch (dwPriorityClass) {
-    case IDLE_PRIORITY_CLASS: nice = 15; break;
-    case NORMAL_PRIORITY_CLASS: nice = 0; break;
-    case HIGH_PRIORITY_CLASS: nice = -5; break;
-    case REALTIME_PRIORITY_CLASS: nice = -10; break;
-    default: return FailWith(ERROR_INVALID_PARAMETER);
-  }
-  // Raising the priority needs privileges a user seldom has; Windows grants HIGH to everybody,
-  // so the class is recorded and the niceness moved as far as allowed.
-  ::setpriority(PRIO_PROCESS, 0, nice);
-  priorityClass = dwPriorityClass;
-  return TRUE;
-}
-
-DWORD GetPriorityClass(HANDLE hProcess) {
-  if (hProcess != GetCurrentProcess()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
-  }
-  return priorityClass;
-}

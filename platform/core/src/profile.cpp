@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "layer/paths.h"
+#include "layer/threads.h"
 #include "replace_file.h"
 #include "strings.h"
 #include "win/system.h"
@@ -162,6 +163,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                DWORD nSize, LPCSTR lpFileName) {
+  layer::SafePoint();
   if (!lpReturnedString || nSize == 0) return 0;
   std::string fallback(Trim(lpDefault ? lpDefault : ""));
   auto path = ProfilePath(lpFileName);
@@ -191,6 +193,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  layer::SafePoint();
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
   char buffer[256];
   static constexpr char missing[] = "\x01";  // a value that no file line can hold
@@ -206,6 +209,7 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+  layer::SafePoint();
   auto path = ProfilePath(lpFileName);
   if (!lpAppName || !path) {
     SetLastError(path ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);

@@ -12,6 +12,7 @@
 
 #include "layer/paths.h"
 #include "layer/registry_store.h"
+#include "layer/threads.h"
 #include "registry_store.h"
 
 namespace {
@@ -97,8 +98,10 @@ constexpr LONG Err(DWORD code) { return static_cast<LONG>(code); }
 // Runs `body(store, key)` under the lock with the key behind `handle`.
 template <typename Body>
 LONG WithKey(HKEY handle, Body&& body) {
+  layer::SafePoint();
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
+  layer::NoSafePoint inside;
   std::optional<KeyId> key = registry.handles.Find(handle);
   if (!key) return Err(ERROR_INVALID_HANDLE);
   return body(registry, *key);

@@ -99,6 +99,9 @@ bool CopyWhole(const fs::path& from, const fs::path& to, bool noReplace) {
     }
     ok = WriteAll(pending->fd(), buffer, static_cast<std::size_t>(n));
   }
+  // The copy keeps the source's permission bits: a copied program must stay runnable.
+  struct stat st{};
+  ok = ok && ::fstat(in, &st) == 0 && ::fchmod(pending->fd(), st.st_mode & 07777) == 0;
   const int saved = errno;
   ::close(in);
   errno = saved;

@@ -10,6 +10,7 @@
 
 #include "layer/automation.h"
 #include "layer/paths.h"
+#include "layer/threads.h"
 #include "strings.h"
 
 namespace fs = std::filesystem;
@@ -93,13 +94,7 @@ DWORD GetTickCount() {
   return static_cast<DWORD>(static_cast<std::uint64_t>(ms));  // wraps at 2^32 as on Windows
 }
 
-void Sleep(DWORD dwMilliseconds) {
-  if (dwMilliseconds == 0) {
-    std::this_thread::yield();
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
-}
+void Sleep(DWORD dwMilliseconds) { layer::LayerSleep(dwMilliseconds); }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "layer/threads.h"
+
 namespace layer::gfx {
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 class HandleTable {
  public:
   HGDIOBJ Add(std::shared_ptr<GdiObject> object) {
+    SafePoint();
     std::lock_guard lock(mutex_);
     // Handles are never reused, so a stale handle can never reach a newer object.
     next_ += 4;
@@ -17,6 +20,7 @@ class HandleTable {
     return reinterpret_cast<HGDIOBJ>(next_);
   }
   std::shared_ptr<GdiObject> Find(HGDIOBJ handle) {
+    SafePoint();
     std::lock_guard lock(mutex_);
     auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == objects_.end() ? nullptr : it->second;

@@ -65,8 +65,6 @@ std::map<DWORD, std::weak_ptr<Queue>>& Queues() {
   static auto* queues = new std::map<DWORD, std::weak_ptr<Queue>>;
   return *queues;
 }
-std::atomic<DWORD> gNextThreadId = 1;
-thread_local DWORD tThreadId = 0;
 thread_local DWORD tLastMessageTime = 0;
 
 struct QueueHolder {
@@ -281,11 +279,6 @@ void PumpPending() {
 }  // namespace layer::host::detail
 
 using namespace layer::host::detail;
-
-DWORD GetCurrentThreadId() {
-  if (tThreadId == 0) tThreadId = gNextThreadId++;
-  return tThreadId;
-}
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (layer::sys::IsForeignHandle(hWnd)) return layer::sys::PostToForeignWindow(hWnd, Msg, wParam, lParam);

@@ -18,9 +18,11 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "layer/paths.h"
+#include "layer/threads.h"
 #include "win/sound.h"
 #include "win/system.h"
 
@@ -244,6 +246,7 @@ bool HasAudioOutput() { return Player::Instance().HasOutput(); }
 
 BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   using namespace layer::sys;
+  layer::SafePoint();
   Player& player = Player::Instance();
   if (!lpszSound) {
     player.Stop();
@@ -266,5 +269,7 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound) {
   const bool async = fuSound & SND_ASYNC;
   request.loop = async && (fuSound & SND_LOOP);
   request.lengthMs = static_cast<int>(wave->Seconds() * 1000.0);
+  std::optional<layer::LayerWait> playing;  // a synchronous sound is a wait
+  if (!async) playing.emplace();
   return player.Play(std::move(request), !async) ? TRUE : FALSE;
 }

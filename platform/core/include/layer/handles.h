@@ -16,6 +16,13 @@ class KernelObject {
   virtual bool Close() { return true; }
 };
 
+// An object WaitForSingleObject accepts: threads and processes.
+class WaitableObject : public KernelObject {
+ public:
+  // Waits up to `ms` (INFINITE: no limit) for the object to be signalled; true when it is.
+  virtual bool Wait(DWORD ms) = 0;
+};
+
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 // The object behind a handle if it is of type T, else null.
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle);

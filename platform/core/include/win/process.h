@@ -2,13 +2,8 @@
 // Processes. Command lines are split by Windows' rules and the program is started directly,
 // never through a shell.
 
+#include "win/thread.h"
 #include "win/types.h"
-
-inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
-inline constexpr DWORD WAIT_OBJECT_0 = 0;
-inline constexpr DWORD WAIT_TIMEOUT = 258;
-inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
-inline constexpr DWORD STILL_ACTIVE = 259;
 
 inline constexpr UINT SW_HIDE = 0;
 inline constexpr UINT SW_SHOWNORMAL = 1;
@@ -23,11 +18,6 @@ inline constexpr UINT SW_SHOWMINNOACTIVE = 7;
 inline constexpr UINT SW_SHOWNA = 8;
 inline constexpr UINT SW_RESTORE = 9;
 inline constexpr UINT SW_SHOWDEFAULT = 10;
-
-inline constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
-inline constexpr DWORD IDLE_PRIORITY_CLASS = 0x40;
-inline constexpr DWORD HIGH_PRIORITY_CLASS = 0x80;
-inline constexpr DWORD REALTIME_PRIORITY_CLASS = 0x100;
 
 struct STARTUPINFOA {
   DWORD cb;
@@ -59,10 +49,6 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
                     LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
                     LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation);
-DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
-HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
-BOOL SetPriorityClass(HANDLE hProcess, DWORD dwPriorityClass);
-DWORD GetPriorityClass(HANDLE hProcess);

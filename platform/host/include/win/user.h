@@ -316,7 +316,6 @@ LRESULT DispatchMessageA(const MSG* lpMsg);
 BOOL WaitMessage();
 DWORD GetMessageTime();
 // The id of the calling thread's message queue.
-DWORD GetCurrentThreadId();
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
