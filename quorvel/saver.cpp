@@ -23,6 +23,20 @@ namespace {
 
 constexpr UINT_PTR kTimer = 275;
 
+// When the saver's own menu or dialog closes, the deactivation it caused may still be on its
+// way; it does not end the saver.
+DWORD ModalClosedAt = 0;
+bool ModalJustClosed = false;
+
+void ModalClosed() {
+  ModalClosedAt = GetTickCount();
+  ModalJustClosed = true;
+}
+
+bool OwnModalDeactivation() {
+  return MenuOpen || DialogOpen || (ModalJustClosed && GetTickCount() - ModalClosedAt < 1000);
+}
+
 HCURSOR ProgramCursor(int id) { return LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(static_cast<WORD>(id))); }
 
 // Saved on keys, the middle button, mouse moves that end the saver and the menu's Exit.
@@ -118,6 +132,7 @@ void ShowMenu(HWND window, Environment* env, POINT point) {
   TrackPopupMenu(popup, TPM_RIGHTBUTTON, point.x, point.y, 0, window, nullptr);
   SetCursor(CurrentCursor);
   MenuOpen = 0;
+  ModalClosed();
   DestroyMenu(menu);
 }
 
@@ -134,12 +149,14 @@ void MenuCommand(HWND window, UINT command) {
         DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SETTINGS), window, SettingsDialogProc,
                         reinterpret_cast<LPARAM>(TheEnvironment));
         --DialogOpen;
+        ModalClosed();
       }
       break;
     case IDM_STARTNEW: {
       ++DialogOpen;
       const INT_PTR chosen = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STARTNEW), window, StartNewDialogProc, 0);
       --DialogOpen;
+      ModalClosed();
       if (chosen) {
         StopSimulation(TheEnvironment);
         TheEnvironment = nullptr;
@@ -206,7 +223,11 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
       // The saver's own menu and dialogs take the focus for a while; that does not end it.
-      if (LOWORD(wParam) == FALSE && (MenuOpen || DialogOpen)) return 0;
+      if (LOWORD(wParam) == FALSE && OwnModalDeactivation()) {
+        if (message == WM_ACTIVATE) ModalJustClosed = false;
+        return 0;
+      }
+      if (LOWORD(wParam) != FALSE) ModalJustClosed = false;
       break;
     case WM_TIMER:
       Timer();

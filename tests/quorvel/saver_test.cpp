@@ -74,7 +74,10 @@ class SaverWindow : public FreshRoot {
     setenv("SAVERS_ANSWERS", answers, 1);
     layer::automation::ResetForTesting();
   }
-  void RightClick() { SendMessageA(window_, WM_RBUTTONDOWN, 0, MAKELONG(100, 100)); }
+  void RightClick() {
+    SendMessageA(window_, WM_RBUTTONDOWN, 0, MAKELONG(100, 100));
+    Pump(100);  // the chosen command arrives as a message
+  }
   HWND window_ = nullptr;
 };
 
@@ -156,23 +159,24 @@ TEST_F(SaverWindow, StartNewWithTheSeedShownGivesTheSamePopulation) {
   PauseSimulation(TheEnvironment);
   Genome first{};
   std::memcpy(&first, &TheEnvironment->Slots[0]->genome, sizeof first);
+  TheEnvironment->lifeSpan = 12345;  // marks the old environment (it may be reused memory)
   ResumeSimulation(TheEnvironment);
-  Environment* old = TheEnvironment;
   // The dialog shows the current seed; "ok" presses its default button, "Start with this seed".
   Answers("menu:40007,ok");
   RightClick();
   ASSERT_NE(TheEnvironment, nullptr);
-  EXPECT_NE(TheEnvironment, old);
+  EXPECT_EQ(TheEnvironment->lifeSpan, 9000);
   WaitRunning();
   PauseSimulation(TheEnvironment);
   ASSERT_NE(TheEnvironment->Slots[0], nullptr);
   EXPECT_EQ(0, std::memcmp(&first, &TheEnvironment->Slots[0]->genome, sizeof first));
   ResumeSimulation(TheEnvironment);
   // Cancel leaves the population alone.
-  Environment* current = TheEnvironment;
+  TheEnvironment->lifeSpan = 12345;
   Answers("menu:40007,cancel");
   RightClick();
-  EXPECT_EQ(TheEnvironment, current);
+  ASSERT_NE(TheEnvironment, nullptr);
+  EXPECT_EQ(TheEnvironment->lifeSpan, 12345);
 }
 
 TEST_F(SaverWindow, ExitSavesThePopulation) {
