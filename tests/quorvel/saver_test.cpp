@@ -179,15 +179,6 @@ TEST_F(SaverWindow, StartNewWithTheSeedShownGivesTheSamePopulation) {
   EXPECT_EQ(TheEnvironment->lifeSpan, 12345);
 }
 
-TEST_F(SaverWindow, ExitSavesThePopulation) {
-  Open();
-  Pump(100);
-  Answers("menu:8");
-  RightClick();
-  EXPECT_NE(GetFileAttributesA(PopulationFilePath), INVALID_FILE_ATTRIBUTES);
-  Pump(100);
-}
-
 // Five hundred biots with pauses, repaints and clicks from the window thread, then a stop; run
 // under ThreadSanitizer for the length QUOR_SOAK_SECONDS gives (a few seconds by default).
 TEST_F(SaverWindow, ABusyPopulationWithPausesRepaintsAndAStop) {
@@ -219,6 +210,16 @@ TEST_F(SaverWindow, ABusyPopulationWithPausesRepaintsAndAStop) {
   DestroyWindow(window_);
   window_ = nullptr;
   EXPECT_EQ(TheEnvironment, nullptr);
+}
+
+// Last: the saver ends.
+TEST_F(SaverWindow, ExitSavesThePopulation) {
+  Open();
+  Pump(100);
+  Answers("menu:8");
+  RightClick();
+  EXPECT_NE(GetFileAttributesA(PopulationFilePath), INVALID_FILE_ATTRIBUTES);
+  Pump(100);
 }
 
 }  // namespace
