@@ -14,7 +14,7 @@
 #include "layer/paths.h"
 #include "layer/threads.h"
 #include "replace_file.h"
-#include "strings.h"
+#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;

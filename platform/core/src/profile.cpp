@@ -15,7 +15,7 @@
 #include "layer/paths.h"
 #include "layer/threads.h"
 #include "replace_file.h"
-#include "strings.h"
+#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -189,7 +189,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   std::string value = fallback;
   if (range)
     if (auto at = profile.FindKey(range->first, range->second, lpKeyName)) value = ValueOf(profile.lines[*at]);
-  return layer::CopyTruncated(value, lpReturnedString, nSize);
+  return static_cast<DWORD>(layer::CopyTruncated(value, lpReturnedString, nSize));
 }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {

@@ -10,8 +10,8 @@
 
 #include "layer/automation.h"
 #include "layer/paths.h"
+#include "core/strings.h"
 #include "layer/threads.h"
-#include "strings.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +83,7 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     return 0;
   }
   const std::string path = layer::WindowsPath(exe);
-  const DWORD n = layer::CopyTruncated(path, lpFilename, nSize);
+  const auto n = static_cast<DWORD>(layer::CopyTruncated(path, lpFilename, nSize));
   if (n < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return n;
 }

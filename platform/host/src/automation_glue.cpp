@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app.h"
-#include "controls.h"
+#include "host/app.h"
+#include "host/controls.h"
 #include "layer/automation.h"
 #include "queue.h"
-#include "widget.h"
+#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {

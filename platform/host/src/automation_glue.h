@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 

@@ -1,9 +1,9 @@
-#include "classes.h"
+#include "host/classes.h"
 
 #include <map>
 #include <mutex>
 
-#include "controls.h"
+#include "host/controls.h"
 #include "layer/paths.h"
 #include "layer/resources.h"
 #include "win/system.h"

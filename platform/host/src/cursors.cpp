@@ -1,6 +1,6 @@
 // Cursors and icons: system shapes and the programs' .cur/.ico/.png resources.
 
-#include "cursors.h"
+#include "host/cursors.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,10 +14,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app.h"
+#include "host/app.h"
 #include "layer/resources.h"
-#include "widget.h"
-#include "window.h"
+#include "host/widget.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {

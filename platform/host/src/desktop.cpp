@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <cmath>
 
-#include "app.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 

@@ -7,9 +7,10 @@
 #include <QTextCursor>
 #include <cstring>
 
-#include "app.h"
-#include "controls.h"
-#include "window.h"
+#include "core/strings.h"
+#include "host/app.h"
+#include "host/controls.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {
@@ -74,14 +75,7 @@ class MultiLineEdit : public Control {
         *result = TRUE;
         return true;
       case WM_GETTEXT: {
-        auto* out = reinterpret_cast<LPSTR>(lParam);
-        *result = 0;
-        if (out == nullptr || wParam == 0) return true;
-        const std::string text = Text();
-        const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-        *result = static_cast<LRESULT>(n);
+        *result = static_cast<LRESULT>(layer::CopyTruncated(Text(), reinterpret_cast<LPSTR>(lParam), wParam));
         return true;
       }
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;
@@ -150,14 +144,7 @@ class LineEdit : public Control {
     switch (msg) {
       case WM_SETTEXT: edit_->setText(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "")); *result = TRUE; return true;
       case WM_GETTEXT: {
-        auto* out = reinterpret_cast<LPSTR>(lParam);
-        *result = 0;
-        if (out == nullptr || wParam == 0) return true;
-        const std::string text = Text();
-        const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-        *result = static_cast<LRESULT>(n);
+        *result = static_cast<LRESULT>(layer::CopyTruncated(Text(), reinterpret_cast<LPSTR>(lParam), wParam));
         return true;
       }
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;

@@ -12,12 +12,13 @@
 #include <map>
 #include <mutex>
 
-#include "app.h"
+#include "core/strings.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/resources.h"
 #include "queue.h"
-#include "widget.h"
+#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {
@@ -290,10 +291,7 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT f
   Item* item = Locate(*menu, uIDItem, flags);
   if (item == nullptr) return 0;
   if (lpString == nullptr || cchMax <= 0) return static_cast<int>(item->text.size());
-  const size_t n = std::min(item->text.size(), static_cast<size_t>(cchMax) - 1);
-  std::memcpy(lpString, item->text.data(), n);
-  lpString[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(layer::CopyTruncated(item->text, lpString, static_cast<size_t>(cchMax)));
 }
 
 DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {

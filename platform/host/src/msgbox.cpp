@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "queue.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {

@@ -8,12 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app.h"
-#include "classes.h"
-#include "cursors.h"
+#include "core/strings.h"
+#include "host/app.h"
+#include "host/classes.h"
+#include "host/cursors.h"
 #include "layer/host.h"
 #include "queue.h"
-#include "widget.h"
+#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {
@@ -259,12 +260,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPSTR>(lParam);
-      if (out == nullptr || wParam == 0) return 0;
-      const size_t n = std::min(window->text.size(), static_cast<size_t>(wParam) - 1);
-      std::memcpy(out, window->text.data(), n);
-      out[n] = '\0';
-      return static_cast<LRESULT>(n);
+      return static_cast<LRESULT>(layer::CopyTruncated(window->text, reinterpret_cast<LPSTR>(lParam), wParam));
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
     case WM_SETCURSOR:

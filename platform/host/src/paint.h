@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 

@@ -19,8 +19,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app.h"
-#include "window.h"
+#include "host/app.h"
+#include "host/window.h"
 #include "win/system.h"
 
 namespace layer::host::detail {

@@ -1,5 +1,6 @@
 // The programs' registered resources and the Windows calls that find them.
 
+#include "core/strings.h"
 #include "layer/resources.h"
 
 #include <cstring>
@@ -179,8 +180,5 @@ int LoadStringA(HINSTANCE, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
     lpBuffer[0] = '\0';
     return 0;
   }
-  const size_t n = std::min(text.size(), static_cast<size_t>(cchBufferMax) - 1);
-  std::memcpy(lpBuffer, text.data(), n);
-  lpBuffer[n] = '\0';
-  return static_cast<int>(n);
+  return static_cast<int>(layer::CopyTruncated(text, lpBuffer, static_cast<size_t>(cchBufferMax)));
 }

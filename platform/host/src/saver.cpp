@@ -11,17 +11,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app.h"
+#include "host/app.h"
 #include "automation_glue.h"
-#include "classes.h"
+#include "host/classes.h"
 #include "foreign_parent.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
 #include "saver_args.h"
-#include "widget.h"
+#include "host/widget.h"
 #include "win/scrnsave.h"
-#include "window.h"
+#include "host/window.h"
 #include "win/system.h"
 
 namespace layer::host::detail {

@@ -2,7 +2,7 @@
 // refresh rate; a present that finds nothing changed costs one lock and returns. Input events
 // become posted messages, so the program sees them in its own loop in order.
 
-#include "widget.h"
+#include "host/widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,11 +12,11 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-#include "app.h"
-#include "classes.h"
+#include "host/app.h"
+#include "host/classes.h"
 #include "layer/host.h"
 #include "queue.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {

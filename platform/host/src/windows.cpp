@@ -10,19 +10,19 @@
 #include <mutex>
 #include <utility>
 
-#include "app.h"
+#include "host/app.h"
 #include "automation_glue.h"
-#include "classes.h"
-#include "controls.h"
-#include "cursors.h"
+#include "host/classes.h"
+#include "host/controls.h"
+#include "host/cursors.h"
 #include "layer/foreign_windows.h"
 #include "layer/host.h"
 #include "layer/paths.h"
 #include "menus.h"
 #include "paint.h"
 #include "queue.h"
-#include "widget.h"
-#include "window.h"
+#include "host/widget.h"
+#include "host/window.h"
 #include "win/system.h"
 
 namespace layer::host::detail {

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app.h"
+#include "host/app.h"
 #include "control_base.h"
 #include "ui_classes.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::ui {
 namespace {

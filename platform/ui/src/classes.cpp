@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "app.h"
-#include "classes.h"
+#include "host/app.h"
+#include "host/classes.h"
 #include "ui_classes.h"
 #include "win/commctrl.h"
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "window.h"
+#include "core/strings.h"
+#include "host/window.h"
 
 namespace layer::ui {
 
@@ -37,12 +38,7 @@ void UiControl::Scroll(UINT message, WORD code, int position) const {
 }
 
 LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer) {
-  auto* out = reinterpret_cast<LPSTR>(buffer);
-  if (out == nullptr || size == 0) return 0;
-  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<LRESULT>(n);
+  return static_cast<LRESULT>(layer::CopyTruncated(text, reinterpret_cast<LPSTR>(buffer), size));
 }
 
 std::string ArgText(LPARAM text) { return text != 0 ? std::string(reinterpret_cast<LPCSTR>(text)) : std::string(); }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "window.h"  // before controls.h, which needs <memory>
-#include "controls.h"
+#include "host/controls.h"
+#include "host/window.h"
 #include "win/commctrl.h"
 
 class QWidget;

@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <map>
 
-#include "app.h"
+#include "host/app.h"
 #include "automation_ui.h"
-#include "classes.h"
+#include "host/classes.h"
 #include "control_base.h"
 #include "dialog_impl.h"
 #include "layer/host.h"
 #include "ui_classes.h"
-#include "widget.h"
-#include "window.h"
+#include "host/widget.h"
+#include "host/window.h"
 #include "win/system.h"
 
 namespace layer::ui {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "core/strings.h"
+#include "host/app.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "layer/host.h"
@@ -19,7 +20,7 @@
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/system.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::ui {
 namespace {
@@ -273,12 +274,7 @@ bool Deliver(const Outcome& outcome, const Request& request, OPENFILENAMEA* ofn)
   const size_t dot = path.find_last_of('.');
   ofn->nFileOffset = static_cast<WORD>(nameAt);
   ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= nameAt ? dot + 1 : path.size());
-  if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {
-    const std::string name = path.substr(nameAt);
-    const size_t n = std::min<size_t>(name.size(), ofn->nMaxFileTitle - 1);
-    std::memcpy(ofn->lpstrFileTitle, name.data(), n);
-    ofn->lpstrFileTitle[n] = '\0';
-  }
+  layer::CopyTruncated(std::string_view(path).substr(nameAt), ofn->lpstrFileTitle, ofn->nMaxFileTitle);
   if (!request.filters.empty()) ofn->nFilterIndex = static_cast<DWORD>(outcome.filterIndex + 1);
   ofn->Flags &= ~(OFN_READONLY | OFN_EXTENSIONDIFFERENT);
   if (!request.defaultExtension.empty() && dot != std::string::npos && dot >= nameAt &&

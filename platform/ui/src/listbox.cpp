@@ -7,11 +7,11 @@
 #include <QSignalBlocker>
 #include <cstring>
 
-#include "app.h"
+#include "host/app.h"
 #include "control_base.h"
 #include "item_list.h"
 #include "ui_classes.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::ui {
 namespace {

@@ -7,12 +7,12 @@
 #include <map>
 
 #include "automation_ui.h"
-#include "cursors.h"
+#include "host/cursors.h"
 #include "dialog_impl.h"
 #include "layer/automation.h"
 #include "sheet_impl.h"
 #include "ui_classes.h"
-#include "window.h"
+#include "host/window.h"
 
 struct PropSheetPageHandle {
   PROPSHEETPAGEA page;

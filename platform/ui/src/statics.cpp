@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <cstdlib>
 
-#include "app.h"
+#include "host/app.h"
 #include "control_base.h"
-#include "cursors.h"
+#include "host/cursors.h"
 #include "ui_classes.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::ui {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "control_base.h"
 #include "ui_classes.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace layer::ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "host_test.h"
 #include "layer/host.h"
-#include "widget.h"
+#include "host/widget.h"
 #include "win/gdi.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "host_test.h"
 #include "saver_args.h"
-#include "widget.h"
+#include "host/widget.h"
 #include "win/scrnsave.h"
-#include "window.h"
+#include "host/window.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "window.h"  // before the headers that need <memory>
-#include "classes.h"
-#include "controls.h"
-#include "win/system.h"
+#include "host/classes.h"
+#include "host/controls.h"
+#include "host/window.h"
 #include "win/commctrl.h"
+#include "win/system.h"
 
 namespace ui_test {
 

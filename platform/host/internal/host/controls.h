@@ -1,6 +1,7 @@
 #pragma once
 // Control windows: a toolkit widget with the messages of a Windows control.
 
+#include <memory>
 #include <string>
 #include <vector>
 

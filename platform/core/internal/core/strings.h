@@ -19,13 +19,13 @@ inline DWORD CopyOrNeeded(std::string_view s, LPSTR buffer, DWORD size) {
 }
 
 // Copies as much of `s` as fits, always zero-terminated (size > 0); returns the characters
-// copied (GetModuleFileNameA, profile strings).
-inline DWORD CopyTruncated(std::string_view s, LPSTR buffer, DWORD size) {
+// copied (GetModuleFileNameA, profile strings, WM_GETTEXT, LoadStringA and friends).
+inline std::size_t CopyTruncated(std::string_view s, char* buffer, std::size_t size) {
   if (!buffer || size == 0) return 0;
   const std::size_t n = s.size() < size ? s.size() : size - 1;
   std::memcpy(buffer, s.data(), n);
   buffer[n] = '\0';
-  return static_cast<DWORD>(n);
+  return n;
 }
 
 }  // namespace layer
