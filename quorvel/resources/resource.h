@@ -1,0 +1,46 @@
+#pragma once
+// Resource numbers of Quor30.
+
+#define IDS_QUORVEL_DESCRIPTION 1
+#define IDI_QUORVEL 100
+#define IDD_STARTNEW 115
+#define IDC_PUNISH 112
+#define IDC_FEED 121
+#define IDR_POPUPMENU 126
+#define IDD_SETTINGS 2003
+
+// Settings dialog.
+#define IDC_NEWPOP 1000
+#define IDC_KEEPPOP 1001
+#define IDC_NOSOUND 1006
+#define IDC_POPULATION 1007
+#define IDC_TWOCOLOR 1008
+#define IDC_THREECOLOR 1010
+#define IDC_ONECOLOR 1011
+#define IDC_ERASE 1013
+#define IDC_REGENTIME 1014
+#define IDC_REGENCOST 1017
+#define IDC_GREEN 1018
+#define IDC_LIFESPAN 1019
+#define IDC_HELPBUTTON 1020
+#define IDC_CHANCE 1021
+#define IDC_FRICTION 1023
+#define IDC_PARENTATTACK 1032
+#define IDC_SIBLINGSATTACK 1033
+#define IDC_ASEXUAL 1035
+#define IDC_SEXUAL 1036
+#define IDC_BOTH 1037
+#define IDC_NOFLICKER 1038
+#define IDC_MOUSE 1039
+
+// Start New dialog.
+#define IDC_SEED 1042
+#define IDC_RANDOMSTART 1043
+#define IDC_SEEDSTART 1044
+
+// Pop-up menu.
+#define IDM_EXIT 8
+#define IDM_PAUSE 40002
+#define IDM_STARTNEW 40007
+#define IDM_FEED 40009
+#define IDM_SETTINGS 40018

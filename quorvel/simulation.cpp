@@ -1,0 +1,99 @@
+// The simulation thread: its start and stop, pausing by suspension, and its frame loop.
+
+#include <algorithm>
+#include <chrono>
+
+#include "layer/automation.h"
+#include "saver.h"
+#include "win/files.h"
+#include "win/system.h"
+#include "win/thread.h"
+
+namespace {
+
+DWORD WINAPI SimulationThreadMain(LPVOID parameter) {
+  auto* env = static_cast<Environment*>(parameter);
+  if (!env || env->StopRequest == 0) return 0;
+  RECT client{};
+  GetClientRect(env->Window, &client);
+  SetUpField(env, client);
+  PlaySoundResource(env, "begin", true);
+
+  HDC dc = GetDC(env->Window);
+  CreateMemoryDC(env, dc);
+  RECT field{env->Left, env->Top, env->Right, env->Bottom};
+  FillRect(dc, &field, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  // The first bitmaps are made compatible with the window.
+  env->ScreenDC = dc;
+  LoadOrCreatePopulation(env);
+  env->ScreenDC = nullptr;
+  ReleaseDC(env->Window, dc);
+
+  env->Crowding = 0;
+  env->FlickerFreeNow = env->noFlicker;
+  int idle = 1;
+  env->StopRequest.compare_exchange_strong(idle, 0);
+  while (env->StopRequest == 0) {
+    if (env->PaintHandshake == 1) {
+      // The window thread paints meanwhile.
+      env->PaintHandshake = 2;
+      while (env->PaintHandshake == 2 && env->StopRequest == 0) Sleep(0);
+    }
+    env->ScreenDC = GetDC(env->Window);
+    RunFrame(env);
+    if (env->Preview) Sleep(25);
+    ReleaseDC(env->Window, env->ScreenDC);
+    env->ScreenDC = nullptr;
+    if (!env->Preview) WaitForNextFrame();
+  }
+  env->StopRequest = 1;
+  DeleteAllBiots(env);
+  if (env->MemoryDC) DeleteDC(env->MemoryDC);
+  env->MemoryDC = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+void WaitForNextFrame() {
+  using Clock = std::chrono::steady_clock;
+  static const bool unpaced = layer::automation::Var("SAVERS_UNPACED").value_or("") == "1";
+  if (unpaced) return;
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  thread_local Clock::time_point next = Clock::now();
+  const Clock::time_point now = Clock::now();
+  next = std::max(next + kFrame, now - kFrame);  // a late frame does not make the next ones rush
+  if (next > now) Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+}
+
+void StartSimulation(HWND window, HDC dc, int startMode) {
+  if (TheEnvironment) return;
+  auto* env = new (std::nothrow) Environment(window);
+  if (!env) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  LoadSettings(env);
+  if (startMode == 0 || startMode == 1) env->startNew = startMode;
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, SimulationThreadMain, env, 0, &id);
+  if (!thread) {
+    delete env;
+    return;
+  }
+  SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+  env->Thread = thread;
+  TheEnvironment = env;
+}
+
+void StopSimulation(Environment* env) {
+  if (!env) return;
+  ++env->StopRequest;
+  if (env->Thread) {
+    ResumeSimulation(env);  // a paused thread must run to see the request
+    if (WaitForSingleObject(env->Thread, 5000) != WAIT_OBJECT_0) TerminateThread(env->Thread, 0);
+    CloseHandle(env->Thread);
+    env->Thread = nullptr;
+  }
+  delete env;
+}

@@ -1,0 +1,93 @@
+// Settings in "control.ini": defaults, checks after reading, and writing them back.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "quor_world.h"
+#include "settings.h"
+#include "win/profile.h"
+
+namespace {
+
+class Settings : public QuorWorld {
+ protected:
+  void SetUp() override {
+    QuorWorld::SetUp();
+    env_ = std::make_unique<Environment>(nullptr);
+  }
+  void Set(const char* key, const char* value) { WritePrivateProfileStringA(kIniSection, key, value, kIniFile); }
+  std::string Ini() const {
+    std::ifstream in(driveC() / "WINDOWS" / "control.ini");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(Settings, NoFileKeepsTheDefaults) {
+  LoadSettings(env_.get());
+  EXPECT_EQ(env_->sound, 1);
+  EXPECT_EQ(env_->mouse, 1);
+  EXPECT_EQ(env_->asexual, 3);
+  EXPECT_EQ(env_->chance, 15);
+  EXPECT_EQ(env_->population, 20);
+  EXPECT_EQ(env_->lifeSpan, 9000);
+  EXPECT_EQ(env_->startNew, 1);
+  EXPECT_EQ(env_->regenerationCost, 200);
+  EXPECT_EQ(env_->regenerationTime, 7);
+  EXPECT_EQ(env_->green, 4);
+  EXPECT_FLOAT_EQ(env_->friction, 0.005f);
+}
+
+TEST_F(Settings, ChecksAfterReading) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::atomic<int> Environment::*field;
+    int expected;
+  };
+  const Case cases[] = {
+      {"sound", "7", &Environment::sound, 1},          {"noFlicker", "-2", &Environment::noFlicker, 1},
+      {"asexual", "0", &Environment::asexual, 3},      {"asexual", "4", &Environment::asexual, 3},
+      {"asexual", "2", &Environment::asexual, 2},      {"chance", "-1", &Environment::chance, 41},
+      {"chance", "90", &Environment::chance, 90},      {"startNew", "2", &Environment::startNew, 1},
+      {"startNew", "0", &Environment::startNew, 0},    {"population", "0", &Environment::population, 0},
+      {"green", "100", &Environment::green, 100},      {"lifeSpan", "0", &Environment::lifeSpan, 0},
+  };
+  for (const Case& c : cases) {
+    Set(c.key, c.value);
+    LoadSettings(env_.get());
+    EXPECT_EQ(env_.get()->*c.field, c.expected) << c.key << "=" << c.value;
+  }
+  EXPECT_EQ(env_->GainTable[kGreen], 100);
+  Set("friction", "7");
+  LoadSettings(env_.get());
+  EXPECT_FLOAT_EQ(env_->friction, 0.007f);
+}
+
+TEST_F(Settings, SavingWritesEveryKeyInOrder) {
+  env_->chance = 60;
+  env_->friction = 0.02f;
+  env_->sound = 0;
+  SaveSettings(env_.get());
+  const std::string ini = Ini();
+  const char* order[] = {"sound=0",       "asexual=3",          "mouse=1",          "oneColor=0",  "twoColor=0",
+                         "threeColor=0",  "siblingsAttack=1",   "parentAttack=1",   "noFlicker=0", "chance=60",
+                         "population=20", "regenerationCost=200", "regenerationTime=7", "green=4",  "lifeSpan=9000",
+                         "startNew=1",    "friction=20"};
+  std::size_t at = ini.find("[Screen Saver.Quorvel 3.0]");
+  ASSERT_NE(at, std::string::npos) << ini;
+  for (const char* line : order) {
+    const std::size_t next = ini.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << "\n" << ini;
+    at = next;
+  }
+  auto other = std::make_unique<Environment>(nullptr);
+  LoadSettings(other.get());
+  EXPECT_EQ(other->chance, 60);
+  EXPECT_FLOAT_EQ(other->friction, 0.02f);
+}
+
+}  // namespace
