@@ -1,5 +1,5 @@
-// The screen of the class library: what a full-screen window covers, and the desktop it
-// leaves behind when it goes.
+// The screen of the class library: what a full-screen window covers, and the desktop painted
+// back over it.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class Screen : public ::testing::Test {
   }
 };
 
-TEST_F(Screen, ShowsTheDesktopAgainWhenTheCoveringWindowGoes) {
+TEST_F(Screen, RestoreDesktopPaintsTheDesktopOverWhatWasDrawn) {
   const layer::host::Picture& desktop = layer::host::DesktopPicture();
   ASSERT_EQ(desktop.width, kWidth);
   ASSERT_EQ(desktop.height, kHeight);
@@ -58,7 +58,7 @@ TEST_F(Screen, ShowsTheDesktopAgainWhenTheCoveringWindowGoes) {
   HWND window = CreateWindowA("OwlScreenTest", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  CoverScreen(window);
+  layer::host::SetSaverWindow(window);
   {
     HDC dc = GetDC(window);
     EXPECT_EQ(::GetPixel(dc, 4, 4), RGB(255, 255, 255));
@@ -66,9 +66,12 @@ TEST_F(Screen, ShowsTheDesktopAgainWhenTheCoveringWindowGoes) {
     ReleaseDC(window, dc);
   }
 
-  // What the screen shows now is the window; once it goes, the desktop is as it was.
-  UncoverScreen(window);
+  // The screen is the covering window now; the restore paints the desktop picture over it whole.
+  RestoreDesktop();
   EXPECT_EQ(DifferFromDesktop(), 0);
+  HDC dc = GetDC(window);
+  EXPECT_NE(::GetPixel(dc, 4, 4), RGB(255, 255, 255));
+  ReleaseDC(window, dc);
   DestroyWindow(window);
 }
 
