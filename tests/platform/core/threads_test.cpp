@@ -40,6 +40,11 @@ struct Worker {
     for (int i = 0; i < 5000 && turns < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return turns >= target;
   }
+  // Waits until the worker has made `n` turns in all; false if it did not in 5 s.
+  bool Reaches(long n) {
+    for (int i = 0; i < 5000 && turns < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return turns >= n;
+  }
   // True when the worker makes no turn in 100 ms.
   bool Holds() {
     const long before = turns;
@@ -104,7 +109,7 @@ TEST(Threads, TerminateWakesAThreadBlockedInALongSleep) {
   Worker w;
   w.sleepMs = 60000;
   HANDLE h = w.Start();
-  ASSERT_TRUE(w.Advances(1));
+  ASSERT_TRUE(w.Reaches(1));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(TerminateThread(h, 0));
   EXPECT_EQ(WaitForSingleObject(h, 2000), WAIT_OBJECT_0);
@@ -162,7 +167,7 @@ TEST(Threads, SuspendingAThreadInALayerWaitReturnsAtOnce) {
   Worker w;
   w.sleepMs = 60000;
   HANDLE h = w.Start();
-  ASSERT_TRUE(w.Advances(1));
+  ASSERT_TRUE(w.Reaches(1));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(SuspendThread(h), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
