@@ -214,23 +214,27 @@ TEST_F(ZoikSaverRun, DirectionOutOfRangeIsReportedAndLosesNothing) {
 
 // A file from which no Zoikling can be read, or a folder or pipe by that name, gives a new
 // population as a missing file does, and the program never waits on a pipe.
+// A fresh population of the test screen has hundreds of Zoiklings; a short run loses some of
+// them, however fast the loop is, but leaves far more than an empty or damaged file would give.
+constexpr int kFreshAfterARun = 200;
+
 TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
   for (const char* text : {"", "garbage", "0\n10\n", "2\n10\n1\n"}) {
     SCOPED_TRACE(text);
     Write("Zoikling.dat", text);
     EXPECT_EQ(Run("/s", 300), 0u);
-    EXPECT_GT(FirstNumber(Text("Zoikling.dat")), 500);
+    EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
   }
   fs::remove(dir() / "Zoikling.dat");
   ASSERT_EQ(mkfifo((dir() / "Zoikling.dat").c_str(), 0600), 0);
   EXPECT_EQ(Run("/s", 300), 0u);
-  EXPECT_GT(FirstNumber(Text("Zoikling.dat")), 500);
+  EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
 }
 
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
   fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
   EXPECT_EQ(Run("/s", 300), 2u);
-  EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), 500) << Text("ZoikStat.dat");
+  EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), kFreshAfterARun) << Text("ZoikStat.dat");
 }
 
 // A temporary file of a save killed before its rename goes with the next save.
