@@ -11,7 +11,7 @@
 
 #include "commands.h"
 #include "layer/paths.h"
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 #include "regfile.h"
 
 namespace {

@@ -27,7 +27,7 @@
 
 #include "commands.h"
 #include "layer/paths.h"
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 #include "layer/registry_transaction.h"
 #include "layer/whole_file.h"
 #include "win/files.h"

@@ -17,7 +17,7 @@
 #include "win/registry.h"
 #include "win/system.h"
 #include "layer/process.h"
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 
 namespace fs = std::filesystem;
 

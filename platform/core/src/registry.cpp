@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "layer/paths.h"
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 #include "layer/registry_transaction.h"
 #include "layer/threads.h"
 #include "registry_store.h"

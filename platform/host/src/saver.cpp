@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/app.h"
-#include "automation_glue.h"
+#include "window_automation.h"
 #include "host/classes.h"
 #include "layer/automation.h"
 #include "layer/host.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "host/app.h"
-#include "automation_glue.h"
+#include "window_automation.h"
 #include "desktop_source.h"
 #include "foreign_parent.h"
 #include "layer/host.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "host/app.h"
-#include "automation_glue.h"
+#include "window_automation.h"
 #include "host/classes.h"
 #include "host/controls.h"
 #include "host/cursors.h"

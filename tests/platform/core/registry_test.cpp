@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 #include "layer/registry_transaction.h"
 #include "test_root.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "layer/paths.h"
-#include "layer/registry_store.h"
+#include "layer/registry_testing.h"
 
 class FreshRoot : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "automation_glue.h"
+#include "window_automation.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
