@@ -35,24 +35,14 @@ LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case IDM_OPENAVD:
-          OpenAvdFile(hWnd, hwndAvdText);
-          return 0;
-        case IDM_ABOUT:
-          ShowAboutBox(hWnd);
-          return 0;
-        case IDM_EXIT:
-          DestroyWindow(hWnd);
-          return 0;
-        default:
-          break;
+        case IDM_OPENAVD: OpenAvdFile(hWnd, hwndAvdText); return 0;
+        case IDM_ABOUT: ShowAboutBox(hWnd); return 0;
+        case IDM_EXIT: DestroyWindow(hWnd); return 0;
+        default: break;
       }
       break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcA(hWnd, message, wParam, lParam);
 }

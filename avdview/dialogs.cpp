@@ -9,19 +9,15 @@ namespace {
 
 INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   switch (message) {
-    case WM_INITDIALOG:
-      return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
         EndDialog(hDlg, LOWORD(wParam));
         return TRUE;
       }
       break;
-    case WM_CLOSE:
-      EndDialog(hDlg, IDCANCEL);
-      return TRUE;
-    default:
-      break;
+    case WM_CLOSE: EndDialog(hDlg, IDCANCEL); return TRUE;
+    default: break;
   }
   return FALSE;
 }

@@ -32,7 +32,8 @@ class Input {
   int Coord() {
     switch (Pick(8)) {
       case 0: {
-        static constexpr int kExtremes[] = {INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX - 1, 1 << 27, -(1 << 27), 1000000, -1000000};
+        static constexpr int kExtremes[] = {INT_MIN, INT_MAX,    INT_MIN + 1, INT_MAX - 1,
+                                            1 << 27, -(1 << 27), 1000000,     -1000000};
         return kExtremes[Pick(8)];
       }
       case 1: return static_cast<int>(Word());
@@ -64,8 +65,8 @@ class Input {
   std::size_t at_ = 0;
 };
 
-constexpr DWORD kRops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, DSTINVERT, NOTSRCCOPY, BLACKNESS,
-                           WHITENESS, PATCOPY, 0x00AA0029, 0x12345678};
+constexpr DWORD kRops[] = {SRCCOPY,   SRCAND,    SRCPAINT, SRCINVERT,  DSTINVERT, NOTSRCCOPY,
+                           BLACKNESS, WHITENESS, PATCOPY,  0x00AA0029, 0x12345678};
 
 class Session {
  public:
@@ -178,8 +179,9 @@ class Session {
       }
       case 24: {  // the walk visits every point, so only near coordinates
         int calls = 0;
-        LineDDA(in.Pick(200) - 100, in.Pick(200) - 100, in.Pick(200) - 100, in.Pick(200) - 100,
-                [](int, int, LPARAM data) { ++*reinterpret_cast<int*>(data); }, reinterpret_cast<LPARAM>(&calls));
+        LineDDA(
+            in.Pick(200) - 100, in.Pick(200) - 100, in.Pick(200) - 100, in.Pick(200) - 100,
+            [](int, int, LPARAM data) { ++*reinterpret_cast<int*>(data); }, reinterpret_cast<LPARAM>(&calls));
         break;
       }
       case 25: GetDeviceCaps(dc, in.Pick(128)); break;
@@ -213,7 +215,10 @@ class Session {
         SetPolyFillMode(dc, in.Pick(4));
         break;
       case 31: Text(in, dc); break;
-      default: Keep(CreateBitmap(in.Size(), in.Size(), static_cast<UINT>(in.Pick(3)), static_cast<UINT>(in.Pick(40)), nullptr)); break;
+      default:
+        Keep(
+            CreateBitmap(in.Size(), in.Size(), static_cast<UINT>(in.Pick(3)), static_cast<UINT>(in.Pick(40)), nullptr));
+        break;
     }
   }
 
@@ -264,11 +269,11 @@ class Session {
     for (auto& b : bits) b = in.Byte();
     const UINT usage = static_cast<UINT>(in.Pick(3));
     if (in.Pick(2) == 0) {
-      StretchDIBits(dc, in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(),
-                    in.Coord(), bits.data(), info, usage, kRops[in.Pick(11)]);
+      StretchDIBits(dc, in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(),
+                    bits.data(), info, usage, kRops[in.Pick(11)]);
     } else {
-      SetDIBitsToDevice(dc, in.Coord(), in.Coord(), in.Word(), in.Word(), in.Coord(), in.Coord(), in.Word(),
-                        in.Word(), bits.data(), info, usage);
+      SetDIBitsToDevice(dc, in.Coord(), in.Coord(), in.Word(), in.Word(), in.Coord(), in.Coord(), in.Word(), in.Word(),
+                        bits.data(), info, usage);
     }
   }
 

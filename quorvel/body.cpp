@@ -8,8 +8,8 @@
 #include "environment.h"
 #include "isaac.h"
 
-const double GrowthDivisor[kMaxStage + 1] = {0.7,  0.7,  0.76, 0.84, 0.92, 1.0,  1.1,  1.22, 1.34, 1.48, 1.7,
-                                             1.94, 2.21, 2.47, 2.77, 3.11, 3.48, 3.9,  4.36, 4.89, 5.47};
+const double GrowthDivisor[kMaxStage + 1] = {0.7,  0.7,  0.76, 0.84, 0.92, 1.0,  1.1, 1.22, 1.34, 1.48, 1.7,
+                                             1.94, 2.21, 2.47, 2.77, 3.11, 3.48, 3.9, 4.36, 4.89, 5.47};
 
 namespace {
 
@@ -125,8 +125,9 @@ int BuildBody(Biot& b, int stage) {
           const double across = r == 0 ? 0 : (double(end.y) * s.x - double(end.x) * s.y) / r;
           const int whole = Trunc(across);
           const int full = b.FullLen[h];
-          const double radial =
-              std::fabs(double(std::abs(full)) - std::abs(whole)) < 0.0001 ? 0 : std::sqrt(double(full) * full - double(whole) * whole);
+          const double radial = std::fabs(double(std::abs(full)) - std::abs(whole)) < 0.0001
+                                    ? 0
+                                    : std::sqrt(double(full) * full - double(whole) * whole);
           t.pushX = s.x * radial / r;
           t.pushY = s.y * radial / r;
           t.pushSpin = across / 2;

@@ -29,7 +29,8 @@ const Word kFrictionWords[] = {{"None", 0}, {"Slight", 2}, {"Moderate", 5}, {"Hi
 const Word kGreenWords[] = {{"Too Low", 2}, {"Low", 3}, {"Normal", 4}, {"High", 5}, {"High Noon", 6}};
 const Word kLifeSpanWords[] = {{"Ephemeral", 3500}, {"Transitory", 7000}, {"Moderate", 9000},
                                {"Long", 12000},     {"Very Long", 15000}, {"Immortal", 0}};
-const Word kRegenCostWords[] = {{"Nothing", 0}, {"Cheap", 100}, {"Normal", 200}, {"Expensive", 300}, {"Too Expensive", 400}};
+const Word kRegenCostWords[] = {
+    {"Nothing", 0}, {"Cheap", 100}, {"Normal", 200}, {"Expensive", 300}, {"Too Expensive", 400}};
 const Word kRegenTimeWords[] = {{"Immediate", 0}, {"Very Quickly", 1}, {"Quickly", 3},   {"Normal", 7},
                                 {"Slowly", 15},   {"Very Slow", 31},   {"Too  Slow", 63}};
 
@@ -61,9 +62,12 @@ struct CheckControl {
 };
 
 const CheckControl kChecks[] = {
-    {IDC_MOUSE, &Environment::mouse},         {IDC_NOFLICKER, &Environment::noFlicker},
-    {IDC_PARENTATTACK, &Environment::parentAttack}, {IDC_SIBLINGSATTACK, &Environment::siblingsAttack},
-    {IDC_ONECOLOR, &Environment::oneColor},   {IDC_TWOCOLOR, &Environment::twoColor},
+    {IDC_MOUSE, &Environment::mouse},
+    {IDC_NOFLICKER, &Environment::noFlicker},
+    {IDC_PARENTATTACK, &Environment::parentAttack},
+    {IDC_SIBLINGSATTACK, &Environment::siblingsAttack},
+    {IDC_ONECOLOR, &Environment::oneColor},
+    {IDC_TWOCOLOR, &Environment::twoColor},
     {IDC_THREECOLOR, &Environment::threeColor},
 };
 
@@ -91,9 +95,9 @@ void FillControls(HWND dlg, Environment* env) {
 void ReadControls(HWND dlg, Environment* env) {
   for (const CheckControl& c : kChecks) env->*c.field = IsDlgButtonChecked(dlg, c.id) == BST_CHECKED ? 1 : 0;
   env->startNew = IsDlgButtonChecked(dlg, IDC_NEWPOP) == BST_CHECKED ? 1 : 0;
-  env->asexual = IsDlgButtonChecked(dlg, IDC_SEXUAL) == BST_CHECKED     ? 1
+  env->asexual = IsDlgButtonChecked(dlg, IDC_SEXUAL) == BST_CHECKED    ? 1
                  : IsDlgButtonChecked(dlg, IDC_ASEXUAL) == BST_CHECKED ? 2
-                                                                        : 3;
+                                                                       : 3;
   env->sound = IsDlgButtonChecked(dlg, IDC_NOSOUND) == BST_CHECKED ? 0 : 1;
   for (const ListControl& list : kLists) {
     const auto at = SendDlgItemMessageA(dlg, list.id, CB_GETCURSEL, 0, 0);
@@ -137,9 +141,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
           SaveSettings(DialogEnvironment);
           EndDialog(dlg, TRUE);
           return TRUE;
-        case IDCANCEL:
-          EndDialog(dlg, FALSE);
-          return TRUE;
+        case IDCANCEL: EndDialog(dlg, FALSE); return TRUE;
         case IDC_ERASE:
           if (!DeleteFileA(PopulationFilePath)) {
             MessageBoxA(dlg, "Population already erased.", "Quorvel 3.0", MB_OK | MB_ICONWARNING);
@@ -163,8 +165,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
             PostQuitMessage(0);
           }
           return TRUE;
-        default:
-          break;
+        default: break;
       }
       break;
     case WM_DESTROY:
@@ -172,8 +173,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
       DialogEnvironment = nullptr;
       DialogOwnsEnvironment = false;
       break;
-    default:
-      break;
+    default: break;
   }
   return FALSE;
 }
@@ -207,15 +207,11 @@ INT_PTR CALLBACK StartNewDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
           EndDialog(dlg, 1);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dlg, 0);
-          return TRUE;
-        default:
-          break;
+        case IDCANCEL: EndDialog(dlg, 0); return TRUE;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return FALSE;
 }

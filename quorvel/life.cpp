@@ -221,7 +221,6 @@ void ColourReaction(Biot& self, int i, int colour) {
         for (int h = 0; h < kSegmentSlots; ++h) ChangeSlot(self, h, colour);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -406,8 +406,8 @@ bool StepBiot(Biot& b) {
   Thrust(b);
 
   // Redraw: only what changed is drawn.
-  if (d.dTheta == 0 && d.dx == 0 && d.dy == 0 && b.Segments >= b.MaxSegments && b.RedrawMode == -1 &&
-      b.LastPen == -1 && !b.Dying) {
+  if (d.dTheta == 0 && d.dx == 0 && d.dy == 0 && b.Segments >= b.MaxSegments && b.RedrawMode == -1 && b.LastPen == -1 &&
+      !b.Dying) {
     return LiveOneStep(b);
   }
   if (d.dTheta != 0) {

@@ -145,7 +145,8 @@ bool LoadBiot(Biot& b, Reader& r) {
   ReadBodyGenes(r, b.MateGenome.body);
   std::uint8_t lengths[2 * kSegmentSlots];
   if (!r.Bytes(lengths, sizeof lengths)) return false;
-  for (int h = 0; h < kSegmentSlots; ++h) b.CurLen[h] = static_cast<std::int16_t>(lengths[2 * h] | (lengths[2 * h + 1] << 8));
+  for (int h = 0; h < kSegmentSlots; ++h)
+    b.CurLen[h] = static_cast<std::int16_t>(lengths[2 * h] | (lengths[2 * h + 1] << 8));
   r.F32(&b.VelX);
   r.F32(&b.VelY);
   r.F32(&b.FracX);
@@ -174,7 +175,8 @@ bool LoadBiot(Biot& b, Reader& r) {
   b.Energy = std::clamp(b.Energy, -(1 << 28), 1 << 28);
   // A position far off the field cannot fit it (and keeps the box arithmetic in range).
   constexpr int kFar = 1 << 20;
-  if (b.PosX < env->Left - kFar || b.PosX > env->Right + kFar || b.PosY < env->Top - kFar || b.PosY > env->Bottom + kFar) {
+  if (b.PosX < env->Left - kFar || b.PosX > env->Right + kFar || b.PosY < env->Top - kFar ||
+      b.PosY > env->Bottom + kFar) {
     return false;
   }
 
@@ -183,7 +185,8 @@ bool LoadBiot(Biot& b, Reader& r) {
   b.Capacity = EnergyPerLength * b.TotalLength;
   b.Regenerating = 1;
   SetBox(b);
-  if (b.BoxLeft < env->Left || b.BoxRight > env->Right || b.BoxTop < env->Top || b.BoxBottom > env->Bottom) return false;
+  if (b.BoxLeft < env->Left || b.BoxRight > env->Right || b.BoxTop < env->Top || b.BoxBottom > env->Bottom)
+    return false;
   PaintColourBitmap(b, -1);
   PaintMaskBitmap(b);
   RememberDrawnPosition(b);

@@ -1,12 +1,13 @@
 // The saver window's procedure, the click action and the pop-up menu.
 
+#include "saver.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "isaac.h"
 #include "resources/resource.h"
-#include "saver.h"
 #include "win/dialog.h"
 #include "win/system.h"
 
@@ -37,7 +38,9 @@ bool OwnModalDeactivation() {
   return MenuOpen || DialogOpen || (ModalJustClosed && GetTickCount() - ModalClosedAt < 1000);
 }
 
-HCURSOR ProgramCursor(int id) { return LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(static_cast<WORD>(id))); }
+HCURSOR ProgramCursor(int id) {
+  return LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(static_cast<WORD>(id)));
+}
 
 // Saved on keys, the middle button, mouse moves that end the saver and the menu's Exit.
 void SaveIfRunning() {
@@ -104,7 +107,8 @@ void ClickBiot(Environment* env, int x, int y, int kind) {
       if (env->lifeSpan != 0) {
         hit->Age += 200000;  // withers from its next 16th step
       } else {
-        hit->Energy = static_cast<int>(std::max<long long>(INT_MIN, static_cast<long long>(hit->Energy) - hit->Capacity));
+        hit->Energy =
+            static_cast<int>(std::max<long long>(INT_MIN, static_cast<long long>(hit->Energy) - hit->Capacity));
       }
       hit->RedrawMode = 10;
     } else {
@@ -177,8 +181,7 @@ void MenuCommand(HWND window, UINT command) {
       SaveIfRunning();
       PostMessageA(window, WM_KEYDOWN, 63, 63);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -203,9 +206,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
       if (env) Paint(window);
       break;
-    case WM_ERASEBKGND:
-      StartSimulation(window, reinterpret_cast<HDC>(wParam), 2);
-      return 1;
+    case WM_ERASEBKGND: StartSimulation(window, reinterpret_cast<HDC>(wParam), 2); return 1;
     case WM_SETCURSOR:
       if (env && env->mouse) {
         if (CursorCountdown > 0) SetCursor(CurrentCursor);
@@ -214,12 +215,8 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_MBUTTONDOWN:
-      SaveIfRunning();
-      break;
-    case WM_COMMAND:
-      MenuCommand(window, LOWORD(wParam));
-      return 0;
+    case WM_MBUTTONDOWN: SaveIfRunning(); break;
+    case WM_COMMAND: MenuCommand(window, LOWORD(wParam)); return 0;
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
       // The saver's own menu and dialogs take the focus for a while; that does not end it.
@@ -229,9 +226,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       if (LOWORD(wParam) != FALSE) ModalJustClosed = false;
       break;
-    case WM_TIMER:
-      Timer();
-      break;
+    case WM_TIMER: Timer(); break;
     case WM_MOUSEMOVE:
       if (env) {
         if (env->mouse) {
@@ -254,8 +249,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return DefScreenSaverProc(window, message, wParam, lParam);
 }

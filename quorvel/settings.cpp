@@ -28,16 +28,11 @@ namespace {
 
 int Checked(int v, SettingCheck check) {
   switch (check) {
-    case SettingCheck::Flag:
-      return v != 0 ? 1 : 0;
-    case SettingCheck::Mode:
-      return v < 1 || v > 3 ? 3 : v;
-    case SettingCheck::Chance:
-      return v < 0 ? 41 : v;
-    case SettingCheck::StartNew:
-      return v == 0 || v == 1 ? v : 1;
-    case SettingCheck::None:
-      break;
+    case SettingCheck::Flag: return v != 0 ? 1 : 0;
+    case SettingCheck::Mode: return v < 1 || v > 3 ? 3 : v;
+    case SettingCheck::Chance: return v < 0 ? 41 : v;
+    case SettingCheck::StartNew: return v == 0 || v == 1 ? v : 1;
+    case SettingCheck::None: break;
   }
   return v;
 }
@@ -49,10 +44,10 @@ void WriteInt(const char* key, int value) {
 }
 
 // The order in which SaveSettings writes the keys.
-const char* const kSaveOrder[] = {"sound",          "asexual",      "mouse",          "oneColor",
-                                  "twoColor",       "threeColor",   "siblingsAttack", "parentAttack",
-                                  "noFlicker",      "chance",       "population",     "regenerationCost",
-                                  "regenerationTime", "green",      "lifeSpan",       "startNew"};
+const char* const kSaveOrder[] = {
+    "sound",        "asexual",   "mouse",  "oneColor",   "twoColor",         "threeColor",       "siblingsAttack",
+    "parentAttack", "noFlicker", "chance", "population", "regenerationCost", "regenerationTime", "green",
+    "lifeSpan",     "startNew"};
 
 }  // namespace
 

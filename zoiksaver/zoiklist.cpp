@@ -120,7 +120,8 @@ void WriteZoik(std::ostream& out, Zoik& z) {
     out << shown << "\n" << allele[0] << "\n" << allele[1] << "\n";
   };
   out << z.Id << "\n";
-  out << BodyNumber(z.BodyColour) << "\n" << AlleleNumber(z.ColourAllele[0]) << "\n"
+  out << BodyNumber(z.BodyColour) << "\n"
+      << AlleleNumber(z.ColourAllele[0]) << "\n"
       << AlleleNumber(z.ColourAllele[1]) << "\n";
   out << NeckNumber(z.NeckColour) << "\n";
   triple(z.Male, z.SexAllele);

@@ -213,10 +213,12 @@ Zoik::Zoik(TDC& dc, Zoik* mother, Zoik* father) {
   Age = 0;
   Dormant = 0;
   PeakEnergy = 1500;
-  for (int i = 0; i < 2; ++i) DormancyDropAllele[i] = FromEither(mother->DormancyDropAllele, father->DormancyDropAllele, i);
+  for (int i = 0; i < 2; ++i)
+    DormancyDropAllele[i] = FromEither(mother->DormancyDropAllele, father->DormancyDropAllele, i);
   for (int i = 0; i < 2; ++i)
     DormancyLevelAllele[i] = FromEither(mother->DormancyLevelAllele, father->DormancyLevelAllele, i);
-  for (int i = 0; i < 2; ++i) MatingLevelAllele[i] = FromEither(mother->MatingLevelAllele, father->MatingLevelAllele, i);
+  for (int i = 0; i < 2; ++i)
+    MatingLevelAllele[i] = FromEither(mother->MatingLevelAllele, father->MatingLevelAllele, i);
   for (int i = 0; i < 2; ++i) SenseRangeAllele[i] = FromEither(mother->SenseRangeAllele, father->SenseRangeAllele, i);
   DormancyDrop = ByCoin(DormancyDropAllele);
   DormancyLevel = ByCoin(DormancyLevelAllele);
@@ -258,8 +260,9 @@ int Zoik::Move(TDC& dc) {
     TColor c = dc.GetPixel(x + ox, y + oy);
     // Beyond the screen edge, and away from the female it is drawn to, a Zoikling senses
     // its own colour.
-    const bool own = (ox == -1 && (x < 1 || (attracted && dx < 0))) || (ox == 1 && (x >= MaxX || (attracted && dx > 0))) ||
-                     (oy == -1 && (y < 1 || (attracted && dy < 0))) || (oy == 1 && (y >= MaxY || (attracted && dy > 0)));
+    const bool own =
+        (ox == -1 && (x < 1 || (attracted && dx < 0))) || (ox == 1 && (x >= MaxX || (attracted && dx > 0))) ||
+        (oy == -1 && (y < 1 || (attracted && dy < 0))) || (oy == 1 && (y >= MaxY || (attracted && dy > 0)));
     if (own) c = BodyColour;
     taste[i] = Taste(c);
     const bool ownColour = c == BodyColour;

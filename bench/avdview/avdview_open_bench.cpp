@@ -9,7 +9,6 @@
 // for the sample catalogue and for one of the same count whose CDs have long names.
 
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

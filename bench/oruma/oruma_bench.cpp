@@ -7,7 +7,6 @@
 //   SaverCpu: Oruma.SCR at 1920x1080 with the empty modules, paced (goal: below 5 % of a core)
 
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

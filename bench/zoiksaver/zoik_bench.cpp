@@ -78,7 +78,8 @@ void BM_ZoikBatchThenPresent(benchmark::State& state) {
     presentSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["batch_steps"] = batch;
-  state.counters["steps_per_s"] = benchmark::Counter(stepSeconds > 0 ? batch * static_cast<double>(state.iterations()) / stepSeconds : 0);
+  state.counters["steps_per_s"] =
+      benchmark::Counter(stepSeconds > 0 ? batch * static_cast<double>(state.iterations()) / stepSeconds : 0);
   state.counters["present_per_batch"] = stepSeconds > 0 ? presentSeconds / stepSeconds : 0;
 }
 BENCHMARK(BM_ZoikBatchThenPresent)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);

@@ -6,11 +6,10 @@
 //   ratio_to_steps   loop steps per second / bare steps per second (1.0: the loop is free)
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -8,7 +8,6 @@
 // program's is its window's first paint. Each child ends at once after that frame.
 
 #include <benchmark/benchmark.h>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -2,14 +2,14 @@
 // arguments, and removes it when started with any argument. It talks to the user only through
 // message boxes captioned "Quorvel 3.0".
 
+#include <cstdio>
+#include <cstring>
+
 #include "layer/shell_mapping.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/system.h"
 #include "win/user.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -26,8 +26,7 @@ BOOL InFolder(char (&path)[MAX_PATH], const char* folder, const char* name) {
 }
 
 void Install(const char* savedName) {
-  if (Ask("Welcome to Quorvel 3.0 install program!\r\nWould you like to install the Quorvel screen saver now?") ==
-      IDNO)
+  if (Ask("Welcome to Quorvel 3.0 install program!\r\nWould you like to install the Quorvel screen saver now?") == IDNO)
     return;
 
   char systemFolder[MAX_PATH];

@@ -2,6 +2,9 @@
 // order, after one confirmation. Every step runs whatever the earlier steps achieved; nothing
 // is reported but the completion.
 
+#include <cstdio>
+#include <cstring>
+
 #include "win/files.h"
 #include "win/findwindow.h"
 #include "win/profile.h"
@@ -9,9 +12,6 @@
 #include "win/shell.h"
 #include "win/system.h"
 #include "win/user.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -22,9 +22,8 @@ const char ShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Ex
 // The per-module screen savers of earlier releases, 32-bit editions first, then 16-bit ones,
 // each group in the module order Cyclic, Pattern, Polygon, Stain, Plasma, Star, Vortex, Bezier.
 const char* const EarlierSaverFiles[16] = {
-    "Cyclic32.SCR", "Pattrn32.SCR", "Polygn32.SCR", "Stain32.SCR",
-    "Plasma32.SCR", "Star32.SCR",   "Vortex32.SCR", "Bezier32.SCR",
-    "Cyclic16.SCR", "Pattrn16.SCR", "Polygn16.SCR", "Stain16.SCR",
+    "Cyclic32.SCR", "Pattrn32.SCR", "Polygn32.SCR", "Stain32.SCR",  "Plasma32.SCR", "Star32.SCR",
+    "Vortex32.SCR", "Bezier32.SCR", "Cyclic16.SCR", "Pattrn16.SCR", "Polygn16.SCR", "Stain16.SCR",
     "Plasma16.SCR", "Star16.SCR",   "Vortex16.SCR", "Bezier16.SCR",
 };
 

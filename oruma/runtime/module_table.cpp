@@ -25,8 +25,8 @@ struct SoundCapableControls {
 };
 
 constexpr SoundCapableControls SoundCapable[] = {
-    {ModuleBezier, {1, 4, -1}},          {ModuleCyclic, {1, 3, 4, 5, -1}}, {ModulePolygon, {1, 2, -1}},
-    {ModuleSphere, {0, 1, -1}},          {ModuleStar, {1, 2, 3, 4, 5, -1}}, {ModuleVortex, {1, 2, 5, -1}},
+    {ModuleBezier, {1, 4, -1}}, {ModuleCyclic, {1, 3, 4, 5, -1}},  {ModulePolygon, {1, 2, -1}},
+    {ModuleSphere, {0, 1, -1}}, {ModuleStar, {1, 2, 3, 4, 5, -1}}, {ModuleVortex, {1, 2, 5, -1}},
 };
 
 struct ModuleCallbacks {
@@ -51,8 +51,8 @@ constexpr ModuleCallbacks Callbacks[ModuleCount] = {
 
 void ClearModuleTable() { std::memset(static_cast<void*>(ModuleTable), 0, sizeof ModuleTable); }
 
-void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create,
-                    ModuleCallback start, ModuleCallback destroy) {
+void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create, ModuleCallback start,
+                    ModuleCallback destroy) {
   ModuleRecord& r = ModuleTable[index];
   r.step = step;
   r.prepare = prepare;
@@ -131,7 +131,6 @@ void UpdateLinkedControls(ModuleRecord* r) {
   for (int i = 0; i < ControlCount; ++i) {
     if (r->source[i] < SourceOscillate) continue;
     r->value[i] = TruncateLevel(EvaluateSource(r->source[i], &r->level[i], static_cast<float>(r->sense[i]),
-                                                           static_cast<float>(r->rangeLo[i]),
-                                                           static_cast<float>(r->rangeHi[i])));
+                                               static_cast<float>(r->rangeLo[i]), static_cast<float>(r->rangeHi[i])));
   }
 }

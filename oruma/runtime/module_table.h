@@ -60,8 +60,8 @@ extern ModuleRecord ModuleTable[ModuleCount];
 extern std::int32_t ModuleActive[ModuleCount];
 extern const char* const ModuleNames[ModuleCount];
 
-void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create,
-                    ModuleCallback start, ModuleCallback destroy);
+void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create, ModuleCallback start,
+                    ModuleCallback destroy);
 void SetControlDefault(int index, int control, int defaultValue, int minimum, int maximum);
 void LoadModules();
 void ValidateControls(ModuleRecord* record);

@@ -148,7 +148,8 @@ void BuildEntry(PaletteAnimator* a, int c, int i) {
   // Unsigned arithmetic wraps modulo 2^32, which 2048 divides: the index stays the same as the
   // exact one and never leaves the table, however long the counter runs.
   const auto counter = static_cast<std::uint32_t>(a->sampleCounter[c]);
-  const std::uint32_t x = static_cast<std::uint32_t>(a->frequency[c]) * counter + static_cast<std::uint32_t>(a->phase[c]);
+  const std::uint32_t x =
+      static_cast<std::uint32_t>(a->frequency[c]) * counter + static_cast<std::uint32_t>(a->phase[c]);
   int v = std::abs(WaveTable[x % WaveSamples]) >> 6;
   v = std::clamp(static_cast<int>(static_cast<long long>(v) * a->scale[c] / 100), 0, 255);
   if (a->fadeFlag[c]) {

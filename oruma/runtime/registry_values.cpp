@@ -12,8 +12,7 @@ bool RegKey::Create(HKEY root, const char* path, REGSAM access) {
 bool ReadNumber(HKEY key, const char* name, int bytes, std::int32_t& out) {
   BYTE data[4] = {};
   DWORD size = static_cast<DWORD>(bytes);
-  if (RegQueryValueExA(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
-      size != static_cast<DWORD>(bytes))
+  if (RegQueryValueExA(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS || size != static_cast<DWORD>(bytes))
     return false;
   if (bytes == 2) {
     out = static_cast<std::int16_t>(data[0] | (data[1] << 8));

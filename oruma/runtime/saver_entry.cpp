@@ -79,16 +79,10 @@ void OnEraseBackground(HWND hWnd) {
 
 LRESULT SaverMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      return OnCreate();
-    case WM_DESTROY:
-      OnDestroy();
-      return DefScreenSaverProc(hWnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-      OnEraseBackground(hWnd);
-      return 0;
-    default:
-      return DefScreenSaverProc(hWnd, message, wParam, lParam);
+    case WM_CREATE: return OnCreate();
+    case WM_DESTROY: OnDestroy(); return DefScreenSaverProc(hWnd, message, wParam, lParam);
+    case WM_ERASEBKGND: OnEraseBackground(hWnd); return 0;
+    default: return DefScreenSaverProc(hWnd, message, wParam, lParam);
   }
 }
 

@@ -175,8 +175,7 @@ DWORD ReadRegistryDword(HKEY root, const char* keyPath, const char* valueName) {
   if (!key.Create(root, keyPath, KEY_READ)) return 0;
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
     return 0;
   return value;
 }
@@ -226,7 +225,8 @@ void CheckSoundSources() {
   const bool running = Get(b, analyserRunning) != 0;
   for (int m = 0; m < ModuleCount; ++m) {
     if (!ModuleActive[m]) continue;
-    for (std::int32_t& source : ModuleTable[m].source) CheckSource(source, running, Get(b, SyncDraw) != 0, ModulesUseSound);
+    for (std::int32_t& source : ModuleTable[m].source)
+      CheckSource(source, running, Get(b, SyncDraw) != 0, ModulesUseSound);
   }
   if (Palette == nullptr) return;
   for (auto& channel : Palette->source) {
@@ -383,9 +383,9 @@ void WritePresetSets() {
     int module, seconds, shifted, effect;
   };
   static constexpr Preset Presets[] = {
-      {ModuleBezier, 15, 1, 5}, {ModuleCyclic, 15, 1, 5}, {ModulePattern, 20, 1, 5},
+      {ModuleBezier, 15, 1, 5}, {ModuleCyclic, 15, 1, 5},  {ModulePattern, 20, 1, 5},
       {ModulePlasma, 15, 1, 5}, {ModulePolygon, 12, 0, 5}, {ModuleSphere, 15, 1, 5},
-      {ModuleStain, 5, 1, 5},   {ModuleStar, 20, 0, 0},   {ModuleVortex, 15, 1, 5},
+      {ModuleStain, 5, 1, 5},   {ModuleStar, 20, 0, 0},    {ModuleVortex, 15, 1, 5},
   };
   for (const Preset& p : Presets) WriteGeneratedSet(p.module, PresetPrefix, p.seconds, p.shifted, p.effect);
 }

@@ -21,8 +21,8 @@ std::atomic<float> PeakVolume{std::bit_cast<float>(0x2D2FEBFFu)};
 std::atomic<float> PeakBand{std::bit_cast<float>(0x2D2FEBFFu)};
 
 const char* const SourceNames[SourceCount] = {
-    "Set",    "Random", "Oscillate", "Volume", "Left",    "Right", "150Hz",  "400Hz", "600Hz",  "800Hz",  "1KHz",
-    "1.5KHz", "2KHz",   "2.5KHz",    "3.25KHz", "4KHz",   "5KHz",  "6.25KHz", "8KHz", "10KHz", "12.5KHz", "18KHz"};
+    "Set",    "Random", "Oscillate", "Volume",  "Left", "Right", "150Hz",   "400Hz", "600Hz", "800Hz",   "1KHz",
+    "1.5KHz", "2KHz",   "2.5KHz",    "3.25KHz", "4KHz", "5KHz",  "6.25KHz", "8KHz",  "10KHz", "12.5KHz", "18KHz"};
 
 namespace {
 

@@ -18,10 +18,18 @@ inline constexpr int SoundBlockSize = 510;
 inline constexpr int SoundLayoutVersion = 3;
 
 // A 32-bit field (integer or float) or a 16-bit field at its byte offset.
-struct BlockInt { int offset; };
-struct BlockFloat { int offset; };
-struct BlockWord { int offset; };
-struct BlockText { int offset; };  // 64 bytes, zero-terminated
+struct BlockInt {
+  int offset;
+};
+struct BlockFloat {
+  int offset;
+};
+struct BlockWord {
+  int offset;
+};
+struct BlockText {
+  int offset;
+};  // 64 bytes, zero-terminated
 
 inline constexpr BlockInt blockSize{0};
 inline constexpr BlockInt layoutVersion{4};

@@ -11,7 +11,8 @@ constexpr int WavePeak = 16383;
 
 void SmoothWave(std::int16_t* wave) {
   // In place and left to right: each sample sees its left neighbour already smoothed.
-  for (int i = 1; i < WaveSamples - 1; ++i) wave[i] = static_cast<std::int16_t>((wave[i - 1] + wave[i] + wave[i + 1]) / 3);
+  for (int i = 1; i < WaveSamples - 1; ++i)
+    wave[i] = static_cast<std::int16_t>((wave[i - 1] + wave[i] + wave[i + 1]) / 3);
 }
 
 void MakeTriangleWave(std::int16_t* wave) {

@@ -1,8 +1,9 @@
 // Quor30's resources as data: the description, icon and cursors, the pop-up menu, the settings
 // and Start New dialog templates, and the WAVE sounds.
 
-#include "layer/dialog_templates.h"
 #include "layer/resources.h"
+
+#include "layer/dialog_templates.h"
 #include "quorvel_data.h"
 #include "resource.h"
 #include "win/dialog.h"
@@ -87,8 +88,8 @@ void RegisterQuorvelResources() {
   RegisterCursor(IDC_PUNISH, kPunishCursor, 8, 30);
   RegisterCursor(IDC_FEED, kFeedCursor, 16, 2);
   RegisterMenu(IDR_POPUPMENU, kPopupMenu);
-  RegisterDialog(IDD_SETTINGS, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 295, 238, "",
-                                "Comic Sans MS", 8, kSettingsItems});
+  RegisterDialog(IDD_SETTINGS, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 295, 238, "", "Comic Sans MS",
+                                8, kSettingsItems});
   RegisterDialog(IDD_STARTNEW, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 177, 49,
                                 "How would you like to start?", "MS Sans Serif", 8, kStartNewItems});
   for (const QuorvelSound& sound : kQuorvelSounds) RegisterData("WAVE", sound.name, sound.data);

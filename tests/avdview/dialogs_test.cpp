@@ -79,7 +79,8 @@ TEST_F(AvdViewDialogs, AboutBoxEndsWithOkOrCancel) {
   ShowAboutBox(nullptr);
   ShowAboutBox(nullptr);
   const std::string log = Log();
-  EXPECT_NE(log.find("\"caption\":\"About AVDView\",\"template\":403,\"answer\":\"ok\",\"result\":1"), std::string::npos)
+  EXPECT_NE(log.find("\"caption\":\"About AVDView\",\"template\":403,\"answer\":\"ok\",\"result\":1"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("\"caption\":\"About AVDView\",\"template\":403,\"answer\":\"cancel\",\"result\":2"),
             std::string::npos)

@@ -4,20 +4,19 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "layer/process.h"
+#include "layer/registry_testing.h"
 #include "test_root.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/system.h"
-#include "layer/process.h"
-#include "layer/registry_testing.h"
 
 namespace fs = std::filesystem;
 
@@ -147,9 +146,10 @@ class UnInstallTest : public InstallTest {
     SetString(HKEY_CURRENT_USER, saver, "Active", "[D] Bezier");
     SetString(HKEY_CURRENT_USER, saver, "OrumaDir", "C:\\Oruma");
     HKEY module;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved\\[D] Bezier\\Modules\\Bezier",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &module, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved\\[D] Bezier\\Modules\\Bezier", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &module, nullptr),
+        ERROR_SUCCESS);
     const BYTE control[4] = {7, 0, 0, 0};
     RegSetValueExA(module, "Control0", 0, REG_BINARY, control, 4);
     RegCloseKey(module);

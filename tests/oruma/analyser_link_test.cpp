@@ -41,7 +41,8 @@ class AnalyserLinkTest : public OrumaTest {
     std::string line = layer::QuoteArgument(STANDIN_ANALYSER);
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &analyser_));
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &analyser_));
     ASSERT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; })) << "the analyser did not start";
   }
   static bool WaitUntil(const std::function<bool()>& done) {

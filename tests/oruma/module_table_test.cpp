@@ -26,15 +26,14 @@ TEST_F(ModuleTableTest, ValidateControlsBringsValuesBackIntoTheirLimits) {
   struct Case {
     int module, control, stored, expected;
   } cases[] = {
-      {ModuleBezier, 0, 21, 6},        // "Beziers" 1..20: 20/4 + 1
-      {ModuleBezier, 0, 0, 6},         // below the minimum likewise
-      {ModuleBezier, 0, 20, 20},       // the maximum itself stays
-      {ModuleCyclic, 5, 101, -75},     // -100..100: 100/4 - 100
-      {ModuleStar, 3, -100, -75},      // -99..99: 99>>2 = 24, - 99
-      {ModuleBezier, 9, 50, -10},      // Strength 50 becomes -10
-      {ModuleBezier, 9, -11, -10},
-      {ModuleBezier, 9, 10, 10},
-      {ModuleBezier, 7, 3, 0},         // a control without a row has limits 0..0
+      {ModuleBezier, 0, 21, 6},     // "Beziers" 1..20: 20/4 + 1
+      {ModuleBezier, 0, 0, 6},      // below the minimum likewise
+      {ModuleBezier, 0, 20, 20},    // the maximum itself stays
+      {ModuleCyclic, 5, 101, -75},  // -100..100: 100/4 - 100
+      {ModuleStar, 3, -100, -75},   // -99..99: 99>>2 = 24, - 99
+      {ModuleBezier, 9, 50, -10},   // Strength 50 becomes -10
+      {ModuleBezier, 9, -11, -10}, {ModuleBezier, 9, 10, 10},
+      {ModuleBezier, 7, 3, 0},  // a control without a row has limits 0..0
   };
   for (const Case& c : cases) {
     ApplyDefaults();
@@ -126,10 +125,10 @@ TEST_F(ModuleTableTest, LoadModulesInAFreshRootRunsTheSoundSetWithRandomAlone) {
 TEST_F(ModuleTableTest, LoadModulesMarksTheSoundCapableControls) {
   LoadModules();
   const std::set<std::pair<int, int>> capable = {
-      {ModuleBezier, 1}, {ModuleBezier, 4}, {ModuleCyclic, 1}, {ModuleCyclic, 3}, {ModuleCyclic, 4},
+      {ModuleBezier, 1}, {ModuleBezier, 4},  {ModuleCyclic, 1},  {ModuleCyclic, 3}, {ModuleCyclic, 4},
       {ModuleCyclic, 5}, {ModulePolygon, 1}, {ModulePolygon, 2}, {ModuleSphere, 0}, {ModuleSphere, 1},
-      {ModuleStar, 1},   {ModuleStar, 2},   {ModuleStar, 3},    {ModuleStar, 4},    {ModuleStar, 5},
-      {ModuleVortex, 1}, {ModuleVortex, 2}, {ModuleVortex, 5}};
+      {ModuleStar, 1},   {ModuleStar, 2},    {ModuleStar, 3},    {ModuleStar, 4},   {ModuleStar, 5},
+      {ModuleVortex, 1}, {ModuleVortex, 2},  {ModuleVortex, 5}};
   for (int m = 0; m < ModuleCount; ++m)
     for (int i = 0; i < ControlCount; ++i)
       EXPECT_EQ(ModuleTable[m].soundCapable[i], capable.count({m, i}) ? 1 : 0) << ModuleNames[m] << " " << i;
@@ -149,8 +148,8 @@ TEST_F(ModuleTableTest, AnActiveSetWithoutModulesFallsBackToTheSoundSet) {
 
 TEST_F(ModuleTableTest, AnActiveSetLoadsItsModulesAndValidatesThem) {
   LoadModules();
-  WriteNumberAt(ModulePath("Mine", "Bezier"), "Control0", 4, 99);   // above 20
-  WriteNumberAt(ModulePath("Mine", "Bezier"), "Control9", 4, 50);   // Strength 50
+  WriteNumberAt(ModulePath("Mine", "Bezier"), "Control0", 4, 99);  // above 20
+  WriteNumberAt(ModulePath("Mine", "Bezier"), "Control9", 4, 50);  // Strength 50
   WriteNumberAt(ModulePath("Mine", "Star"), "Control1", 4, 7);
   WriteSaverValue("Active", "Mine");
   LoadModules();
@@ -161,7 +160,7 @@ TEST_F(ModuleTableTest, AnActiveSetLoadsItsModulesAndValidatesThem) {
   EXPECT_EQ(ModuleTable[ModuleBezier].value[9], -10);
   EXPECT_EQ(ModuleTable[ModuleBezier].value[1], 9);  // a missing Control reads as 0: 32/4 + 1
   EXPECT_EQ(ModuleTable[ModuleStar].value[1], 7);
-  EXPECT_EQ(ModuleTable[ModuleStar].value[9], 0);    // a missing Strength: 0 is within its limits
+  EXPECT_EQ(ModuleTable[ModuleStar].value[9], 0);  // a missing Strength: 0 is within its limits
   EXPECT_STREQ(CurrentSetName, "Mine");
 }
 

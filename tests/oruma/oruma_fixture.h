@@ -59,7 +59,8 @@ class OrumaTest : public FreshRoot {
     if (width != nullptr) *width = data.size();
     if (data.empty()) return -999999;
     if (data.size() == 2) return static_cast<std::int16_t>(data[0] | (data[1] << 8));
-    return static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<unsigned>(data[3]) << 24));
+    return static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                     (static_cast<unsigned>(data[3]) << 24));
   }
   static void WriteNumberAt(const std::string& path, const char* name, int bytes, std::int32_t v) {
     HKEY key;

@@ -54,7 +54,8 @@ class OrumaSaverRun : public OrumaTest {
   std::string Export(const std::string& key) {
     const auto file = dir() / ("export" + std::to_string(++exports_) + ".reg");
     // Through the shell: single quotes keep the backslashes.
-    const std::string line = std::string("'") + REG_PROGRAM + "' export '" + key + "' '" + file.string() + "' > /dev/null";
+    const std::string line =
+        std::string("'") + REG_PROGRAM + "' export '" + key + "' '" + file.string() + "' > /dev/null";
     EXPECT_EQ(std::system(line.c_str()), 0);
     std::ifstream in(file);
     std::stringstream s;
@@ -89,11 +90,10 @@ TEST_F(OrumaSaverRun, RunsBothThreadsEndsWithinTheJoinsAndLeavesTheRegistryAsDes
     const char* seconds;
     const char* shifted;
     const char* effect;
-  } presets[] = {{"Bezier", "0f,00", "01", "05,00"},  {"Cyclic", "0f,00", "01", "05,00"},
-                 {"Pattern", "14,00", "01", "05,00"}, {"Plasma", "0f,00", "01", "05,00"},
-                 {"Polygon", "0c,00", "00", "05,00"}, {"Sphere", "0f,00", "01", "05,00"},
-                 {"Stain", "05,00", "01", "05,00"},   {"Star", "14,00", "00", "00,00"},
-                 {"Vortex", "0f,00", "01", "05,00"}};
+  } presets[] = {
+      {"Bezier", "0f,00", "01", "05,00"}, {"Cyclic", "0f,00", "01", "05,00"},  {"Pattern", "14,00", "01", "05,00"},
+      {"Plasma", "0f,00", "01", "05,00"}, {"Polygon", "0c,00", "00", "05,00"}, {"Sphere", "0f,00", "01", "05,00"},
+      {"Stain", "05,00", "01", "05,00"},  {"Star", "14,00", "00", "00,00"},    {"Vortex", "0f,00", "01", "05,00"}};
   for (const auto& p : presets) {
     const std::string set = std::string(SaverKey) + "\\Saved\\[D] " + p.module;
     const std::string palette = Section(text, set + "\\Palette");

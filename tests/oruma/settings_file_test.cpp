@@ -1,9 +1,10 @@
 // Importing settings files into a saved set.
 
+#include "settings_file.h"
+
 #include <fstream>
 
 #include "oruma_fixture.h"
-#include "settings_file.h"
 
 namespace {
 

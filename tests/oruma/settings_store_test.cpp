@@ -21,8 +21,8 @@ void ExpectGeneratedPalette(const std::string& path, int seconds, int shifted, i
     const char* name;
     std::size_t width;
     long value;
-  } values[] = {{"Seconds", 2, seconds}, {"Event", 2, 2000}, {"Shifted", 4, shifted}, {"Direction", 4, 1},
-                {"CycleRate", 4, 50},    {"Together", 4, 1}, {"AllEffect", 2, effect}, {"Density", 2, 6},
+  } values[] = {{"Seconds", 2, seconds}, {"Event", 2, 2000},   {"Shifted", 4, shifted},  {"Direction", 4, 1},
+                {"CycleRate", 4, 50},    {"Together", 4, 1},   {"AllEffect", 2, effect}, {"Density", 2, 6},
                 {"RampRange", 2, 18},    {"RampDecay", 2, 80}, {"FadeFactor", 2, 8}};
   for (const V& v : values) {
     std::size_t width;
@@ -33,8 +33,8 @@ void ExpectGeneratedPalette(const std::string& path, int seconds, int shifted, i
   const long scaleLo[3] = {40, 100, 20}, scaleHi[3] = {100, 40, 70};
   for (int c = 0; c < 3; ++c) {
     const std::string p = channel[c];
-    V cv[] = {{"Effect", 2, effect}, {"Scale", 4, 100},        {"Density", 2, 6},          {"RampRange", 2, 18},
-              {"RampDecay", 2, 80},  {"FadeFactor", 2, 8},     {"ScaleLo", 4, scaleLo[c]}, {"ScaleHi", 4, scaleHi[c]},
+    V cv[] = {{"Effect", 2, effect}, {"Scale", 4, 100},    {"Density", 2, 6},          {"RampRange", 2, 18},
+              {"RampDecay", 2, 80},  {"FadeFactor", 2, 8}, {"ScaleLo", 4, scaleLo[c]}, {"ScaleHi", 4, scaleHi[c]},
               {"Sense", 4, 7},       {"Source", 4, 1}};
     for (const V& v : cv) {
       std::size_t width;
@@ -80,9 +80,7 @@ TEST_F(SettingsStoreTest, PresetSetsHoldOneModuleWithItsDefaultsAndTheirPalette)
 
 TEST_F(SettingsStoreTest, DirectionOtherThanMinusOneOrOneLoadsAsOne) {
   ApplyDefaults();
-  const struct {
-    int stored, loaded;
-  } cases[] = {{0, 1}, {5, 1}, {-1, -1}, {1, 1}, {-2, 1}};
+  const struct { int stored, loaded; } cases[] = {{0, 1}, {5, 1}, {-1, -1}, {1, 1}, {-2, 1}};
   for (const auto& c : cases) {
     WriteNumberAt(ModulePath("Dir", "Star"), "Control0", 4, 5);
     WriteNumberAt(PalettePath("Dir"), "Direction", 4, c.stored);
@@ -93,9 +91,9 @@ TEST_F(SettingsStoreTest, DirectionOtherThanMinusOneOrOneLoadsAsOne) {
 
 TEST_F(SettingsStoreTest, MissingAndMisfitValuesKeepTheirDefaults) {
   ApplyDefaults();
-  WriteNumberAt(ModulePath("Odd", "Cyclic"), "RangeLo1", 2, 7);   // two bytes where four belong
+  WriteNumberAt(ModulePath("Odd", "Cyclic"), "RangeLo1", 2, 7);  // two bytes where four belong
   WriteNumberAt(ModulePath("Odd", "Cyclic"), "Control2", 4, 55);
-  WriteNumberAt(PalettePath("Odd"), "Seconds", 4, 40);            // four bytes where two belong
+  WriteNumberAt(PalettePath("Odd"), "Seconds", 4, 40);  // four bytes where two belong
   WriteNumberAt(PalettePath("Odd"), "Event", 2, 77);
   WriteNumberAt(PalettePath("Odd"), "AllEffect", 2, 3);
   WriteNumberAt(PalettePath("Odd"), "Density", 2, 9);

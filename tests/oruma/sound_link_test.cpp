@@ -20,10 +20,10 @@ TEST_F(SoundLinkTest, BlockFieldsSitAtTheirOffsets) {
   const struct {
     BlockInt field;
     int offset;
-  } ints[] = {{blockSize, 0},          {layoutVersion, 4},     {levelUnit, 24},      {infoSerial, 428},
-              {mismatchCode, 456},     {saverError, 460},      {saverCount, 464},    {PaletteUsesSound, 468},
-              {ModulesUseSound, 472},  {SyncLight, 476},       {SyncDraw, 480},      {fullScreen, 484},
-              {AutoGain, 488},         {SlowCPU, 498},         {analyserRunning, 502}, {attachCount, 506}};
+  } ints[] = {{blockSize, 0},         {layoutVersion, 4}, {levelUnit, 24},        {infoSerial, 428},
+              {mismatchCode, 456},    {saverError, 460},  {saverCount, 464},      {PaletteUsesSound, 468},
+              {ModulesUseSound, 472}, {SyncLight, 476},   {SyncDraw, 480},        {fullScreen, 484},
+              {AutoGain, 488},        {SlowCPU, 498},     {analyserRunning, 502}, {attachCount, 506}};
   for (const auto& f : ints) {
     Set(b, f.field, 0x11223344);
     EXPECT_EQ(u32(f.offset), 0x11223344u) << f.offset;
@@ -111,7 +111,7 @@ TEST_F(SoundLinkTest, OscillateCyclesEvery400OverSenseEvaluationsInTheMiddleHalf
   }
   EXPECT_NEAR(lo, 50.0f, 0.5f);
   EXPECT_NEAR(hi, 150.0f, 0.5f);
-  for (int n = 0; n + 40 < 400; ++n) ASSERT_NEAR(values[n], values[n + 40], 0.5f) << n;  // one cycle: 40
+  for (int n = 0; n + 40 < 400; ++n) ASSERT_NEAR(values[n], values[n + 40], 0.5f) << n;      // one cycle: 40
   for (int n = 0; n + 20 < 400; ++n) ASSERT_NEAR(values[n] + values[n + 20], 200.0f, 0.5f);  // half a cycle
   // Sense 1: a cycle every 400.
   float slow = 0.0f;
@@ -149,7 +149,7 @@ TEST_F(SoundLinkTest, SenseSmoothsTheLevel) {
   Set(b, leftLevel, 10.0f);
   Set(b, rightLevel, 10.0f);
   float level = 0.0f;
-  EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f), 10.0f, 1e-4f);   // 0.9 x 0 + 0.1 x 1
+  EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f), 10.0f, 1e-4f);  // 0.9 x 0 + 0.1 x 1
   EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f), 19.0f, 1e-4f);
   EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 10.0f, 0.0f, 100.0f), 100.0f, 1e-4f);  // no smoothing
 }
@@ -187,7 +187,7 @@ TEST_F(SoundLinkTest, FixedScaleLevelsAndSourcesOutsideTheTable) {
   EXPECT_FLOAT_EQ(SoundLevel(SourceLeft), 0.5f);
   EXPECT_FLOAT_EQ(SoundLevel(SourceRight), 1.5f);  // no upper limit without gain
   EXPECT_FLOAT_EQ(SoundLevel(21), 2.0f);
-  EXPECT_FLOAT_EQ(SoundLevel(22), 0.0f);   // a stored source beyond the bands reads nothing
+  EXPECT_FLOAT_EQ(SoundLevel(22), 0.0f);  // a stored source beyond the bands reads nothing
   EXPECT_FLOAT_EQ(SoundLevel(5000), 0.0f);
 }
 

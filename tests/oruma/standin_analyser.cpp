@@ -40,7 +40,8 @@ void Register() {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Aurvox", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
       ERROR_SUCCESS) {
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), static_cast<DWORD>(std::strlen(path) + 1));
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                   static_cast<DWORD>(std::strlen(path) + 1));
     RegCloseKey(key);
   }
   const DWORD version = 0x00020003;
@@ -83,14 +84,9 @@ LRESULT CALLBACK AnalyserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       WriteLevels();
       WriteInfo();
       return 0;
-    case WM_CLOSE:
-      Log("WM_CLOSE");
-      break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_CLOSE: Log("WM_CLOSE"); break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -100,8 +96,7 @@ LRESULT CALLBACK AnalyserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 int main() {
   Log(std::string("started ") + GetCommandLineA());
   Register();
-  HANDLE mapping =
-      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SoundBlockSize, SoundBlockName);
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SoundBlockSize, SoundBlockName);
   if (mapping == nullptr) return 1;
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   Block = static_cast<SharedSoundBlock*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, SoundBlockSize));

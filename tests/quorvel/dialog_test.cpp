@@ -1,5 +1,7 @@
 // The settings dialog and the Start New dialog, driven as a user would, headless.
 
+#include "win/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "saver.h"
 #include "settings.h"
 #include "test_root.h"
-#include "win/dialog.h"
 #include "win/files.h"
 #include "win/profile.h"
 
@@ -45,8 +46,8 @@ class Dialogs : public FreshRoot {
 };
 
 TEST_F(Dialogs, SettingsShowTheFileAndOkWritesTheControlsBack) {
-  Set("chance", "-1");    // read as 41, which no entry matches
-  Set("friction", "7");   // 0.007, no entry either
+  Set("chance", "-1");   // read as 41, which no entry matches
+  Set("friction", "7");  // 0.007, no entry either
   Set("asexual", "1");
   Set("startNew", "0");
   Set("sound", "0");
@@ -58,7 +59,7 @@ TEST_F(Dialogs, SettingsShowTheFileAndOkWritesTheControlsBack) {
   EXPECT_STREQ(caption, "Quorvel 3.0 Settings");
   EXPECT_EQ(Selected(dlg, IDC_CHANCE), 0);
   EXPECT_EQ(Selected(dlg, IDC_FRICTION), 0);
-  EXPECT_EQ(Selected(dlg, IDC_LIFESPAN), 5);  // "Immortal"
+  EXPECT_EQ(Selected(dlg, IDC_LIFESPAN), 5);    // "Immortal"
   EXPECT_EQ(Selected(dlg, IDC_POPULATION), 4);  // "Twenty"
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_KEEPPOP), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SEXUAL), static_cast<UINT>(BST_CHECKED));

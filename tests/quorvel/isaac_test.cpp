@@ -1,6 +1,8 @@
 // The population's generator against reference draws for a few seeds, and the generator's own
 // check from zero words.
 
+#include "isaac.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "isaac.h"
 
 namespace {
 

@@ -14,7 +14,9 @@ class Life : public QuorWorld {
     QuorWorld::SetUp();
     MakeWorld();
   }
-  Biot* Of(int colour, int x = 300, int y = 200, int arms = 2) { return Place(SimpleGenes(arms, 6, 6, colour, 2), x, y); }
+  Biot* Of(int colour, int x = 300, int y = 200, int arms = 2) {
+    return Place(SimpleGenes(arms, 6, 6, colour, 2), x, y);
+  }
 };
 
 TEST_F(Life, TwoGreenBiotsNeverFight) {

@@ -26,10 +26,12 @@ class Population : public QuorWorld {
   }
   void Write(const Bytes& data) const {
     std::filesystem::create_directories(File().parent_path());
-    std::ofstream(File(), std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    std::ofstream(File(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   }
   static void PutI32(Bytes& d, std::size_t at, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      d[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
   }
   // A new world of the same size that loads the stored population.
   void Reload() {
@@ -102,7 +104,7 @@ TEST_F(Population, FourHundredNinetyNineLoadAndFiveHundredStartNew) {
 
 TEST_F(Population, ALengthByteOfOneHundredLoadsAsZero) {
   Bytes d = Copies(1, 1);
-  d[4] = 100;      // dx of ring 0
+  d[4] = 100;       // dx of ring 0
   d[4 + 1] = 0x9C;  // dy of ring 0: -100
   d[4 + 2] = 9;     // colour above 4
   Write(d);

@@ -30,7 +30,8 @@ class Quor30Run : public FreshRoot {
     Set("sound", "0");
   }
   void TearDown() override {
-    for (const char* v : {"SAVERS_SCREEN", "SAVERS_RUN_MS", "SAVERS_SEED", "SAVERS_CAPTURE", "SAVERS_ANSWERS"}) unsetenv(v);
+    for (const char* v : {"SAVERS_SCREEN", "SAVERS_RUN_MS", "SAVERS_SEED", "SAVERS_CAPTURE", "SAVERS_ANSWERS"})
+      unsetenv(v);
     FreshRoot::TearDown();
   }
   static void Set(const char* key, const char* value) {

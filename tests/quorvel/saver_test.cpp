@@ -1,6 +1,8 @@
 // The saver window in this process: the simulation thread, pausing, painting, clicks, the
 // pop-up menu with its commands and dialogs (scripted answers), and stopping.
 
+#include "saver.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include "layer/automation.h"
 #include "quorvel_data.h"
 #include "resource.h"
-#include "saver.h"
 #include "settings.h"
 #include "test_root.h"
 #include "win/files.h"
@@ -196,15 +197,9 @@ TEST_F(SaverWindow, DISABLED_ABusyPopulationWithPausesRepaintsAndAStop) {
         InvalidateRect(window_, nullptr, TRUE);
         UpdateWindow(window_);
         break;
-      case 1:
-        TogglePause(TheEnvironment);
-        break;
-      case 2:
-        ClickBiot(TheEnvironment, 10 * round % 640, 7 * round % 480, round % 3 == 0 ? 2 : 0);
-        break;
-      default:
-        TogglePause(TheEnvironment);
-        break;
+      case 1: TogglePause(TheEnvironment); break;
+      case 2: ClickBiot(TheEnvironment, 10 * round % 640, 7 * round % 480, round % 3 == 0 ? 2 : 0); break;
+      default: TogglePause(TheEnvironment); break;
     }
   }
   EXPECT_GT(TheEnvironment->Living, 0);

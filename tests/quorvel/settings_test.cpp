@@ -1,12 +1,13 @@
 // Settings in "control.ini": defaults, checks after reading, and writing them back.
 
+#include "settings.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "quor_world.h"
-#include "settings.h"
 #include "win/profile.h"
 
 namespace {
@@ -49,12 +50,12 @@ TEST_F(Settings, ChecksAfterReading) {
     int expected;
   };
   const Case cases[] = {
-      {"sound", "7", &Environment::sound, 1},          {"noFlicker", "-2", &Environment::noFlicker, 1},
-      {"asexual", "0", &Environment::asexual, 3},      {"asexual", "4", &Environment::asexual, 3},
-      {"asexual", "2", &Environment::asexual, 2},      {"chance", "-1", &Environment::chance, 41},
-      {"chance", "90", &Environment::chance, 90},      {"startNew", "2", &Environment::startNew, 1},
-      {"startNew", "0", &Environment::startNew, 0},    {"population", "0", &Environment::population, 0},
-      {"green", "100", &Environment::green, 100},      {"lifeSpan", "0", &Environment::lifeSpan, 0},
+      {"sound", "7", &Environment::sound, 1},       {"noFlicker", "-2", &Environment::noFlicker, 1},
+      {"asexual", "0", &Environment::asexual, 3},   {"asexual", "4", &Environment::asexual, 3},
+      {"asexual", "2", &Environment::asexual, 2},   {"chance", "-1", &Environment::chance, 41},
+      {"chance", "90", &Environment::chance, 90},   {"startNew", "2", &Environment::startNew, 1},
+      {"startNew", "0", &Environment::startNew, 0}, {"population", "0", &Environment::population, 0},
+      {"green", "100", &Environment::green, 100},   {"lifeSpan", "0", &Environment::lifeSpan, 0},
   };
   for (const Case& c : cases) {
     Set(c.key, c.value);
@@ -73,10 +74,23 @@ TEST_F(Settings, SavingWritesEveryKeyInOrder) {
   env_->sound = 0;
   SaveSettings(env_.get());
   const std::string ini = Ini();
-  const char* order[] = {"sound=0",       "asexual=3",          "mouse=1",          "oneColor=0",  "twoColor=0",
-                         "threeColor=0",  "siblingsAttack=1",   "parentAttack=1",   "noFlicker=0", "chance=60",
-                         "population=20", "regenerationCost=200", "regenerationTime=7", "green=4",  "lifeSpan=9000",
-                         "startNew=1",    "friction=20"};
+  const char* order[] = {"sound=0",
+                         "asexual=3",
+                         "mouse=1",
+                         "oneColor=0",
+                         "twoColor=0",
+                         "threeColor=0",
+                         "siblingsAttack=1",
+                         "parentAttack=1",
+                         "noFlicker=0",
+                         "chance=60",
+                         "population=20",
+                         "regenerationCost=200",
+                         "regenerationTime=7",
+                         "green=4",
+                         "lifeSpan=9000",
+                         "startNew=1",
+                         "friction=20"};
   std::size_t at = ini.find("[Screen Saver.Quorvel 3.0]");
   ASSERT_NE(at, std::string::npos) << ini;
   for (const char* line : order) {

@@ -87,11 +87,9 @@ TEST(RegFileTest, NamesWithLineBreaksCannotBeWritten) {
 TEST(RegFileTest, NulInANameRefusesTheFile) {
   using namespace std::string_literals;
   EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a\0b]\n"s).error, "line 2: a NUL character in a key name");
-  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\0y\"=dword:1\n"s).error,
-            "line 3: a NUL character in a value name");
+  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\0y\"=dword:1\n"s).error, "line 3: a NUL character in a value name");
   // Data may hold one: it is stored as it stands.
-  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\"=\"y\0z\"\n"s).sections.at(0).values.at(0).data,
-            Bytes("y\0z\0"s));
+  EXPECT_EQ(ParseRegFile("REGEDIT4\n[HKCU\\a]\n\"x\"=\"y\0z\"\n"s).sections.at(0).values.at(0).data, Bytes("y\0z\0"s));
 }
 
 // Long data split over many lines reads back whole.

@@ -84,7 +84,8 @@ class UnderDaemon : public FreshRoot {
  protected:
   void SetUp() override {
     FreshRoot::SetUp();
-    if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command")) GTEST_SKIP() << "the xscreensaver daemon is not installed";
+    if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+      GTEST_SKIP() << "the xscreensaver daemon is not installed";
     asRoot_ = geteuid() == 0;
     if (asRoot_ && !OnPath("setpriv")) GTEST_SKIP() << "no setpriv to run the daemon as an unprivileged user";
     // The server must not reset when its last client leaves: the daemon and the saver come and go.
@@ -101,7 +102,8 @@ class UnderDaemon : public FreshRoot {
                                               "fade: False\nunfade: False\nsplash: False\n"
                                               "grabDesktopImages: True\nchooseRandomImages: False\n"
                                               "grabVideoFrames: False\n"
-                                              "programs: " + program_.string() + " -root \\n\n";
+                                              "programs: " +
+                                                  program_.string() + " -root \\n\n";
     if (asRoot_) {
       chmod(dir().c_str(), 0755);
       for (const auto& entry : fs::recursive_directory_iterator(dir())) chown(entry.path().c_str(), kNobody, kNobody);
@@ -189,8 +191,13 @@ TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
 
   daemon_ = Spawn({"xscreensaver", "-no-splash"});
   ASSERT_GT(daemon_, 0);
-  ASSERT_TRUE(WaitFor([&] { return Run({"xscreensaver-command", "-time"}, 5000) == 0; }, 20000))
-      << "the daemon did not come up\n" << Text(dir() / "daemon.log");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Run({"xscreensaver-command", "-time"}, 5000) == 0;
+      },
+      20000))
+      << "the daemon did not come up\n"
+      << Text(dir() / "daemon.log");
   ASSERT_EQ(Run({"xscreensaver-command", "-activate"}), 0);
 
   // The saver's window is a child of the daemon's window and fills it.
@@ -220,7 +227,8 @@ TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
 
   ASSERT_EQ(Run({"xscreensaver-command", "-deactivate"}), 0);
   EXPECT_TRUE(WaitFor([&] { return !FindByClass(screen_->Tree(), "OWLScreenSaverClass"); }, 20000));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(SystemFolder() / "Zoikling.dat"); }, 20000)) << Text(dir() / "daemon.log");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(SystemFolder() / "Zoikling.dat"); }, 20000))
+      << Text(dir() / "daemon.log");
   // The population file is renamed into place once whole, after the log's last entry.
   ExpectSavedWhole(SystemFolder());
 }
@@ -256,7 +264,8 @@ TEST_F(UnderDaemon, PreviewStaysInsideTheGivenWindow) {
   // The settings close the preview: the saver ends and saves.
   preview.Destroy();
   int status = 0;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(saver, &status, WNOHANG) == saver; }, 20000)) << "the saver outlived its window";
+  ASSERT_TRUE(WaitFor([&] { return waitpid(saver, &status, WNOHANG) == saver; }, 20000))
+      << "the saver outlived its window";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ExpectSavedWhole(SystemFolder());
 }

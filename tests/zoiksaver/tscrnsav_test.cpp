@@ -88,8 +88,10 @@ TEST_P(SaverEnds, OnInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, SaverEnds,
-                         ::testing::Values(EndingInput{"LButton", WM_LBUTTONDOWN, 0}, EndingInput{"RButton", WM_RBUTTONDOWN, 0},
-                                           EndingInput{"MButton", WM_MBUTTONDOWN, 0}, EndingInput{"Key", WM_KEYDOWN, VK_SPACE},
+                         ::testing::Values(EndingInput{"LButton", WM_LBUTTONDOWN, 0},
+                                           EndingInput{"RButton", WM_RBUTTONDOWN, 0},
+                                           EndingInput{"MButton", WM_MBUTTONDOWN, 0},
+                                           EndingInput{"Key", WM_KEYDOWN, VK_SPACE},
                                            EndingInput{"SysKey", WM_SYSKEYDOWN, VK_MENU},
                                            EndingInput{"Deactivate", WM_ACTIVATE, WA_INACTIVE},
                                            EndingInput{"DeactivateApp", WM_ACTIVATEAPP, FALSE},

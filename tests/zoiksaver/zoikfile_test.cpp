@@ -11,9 +11,10 @@ namespace {
 // One red female with a body of two pixels, in the file's layout.
 std::string Record(int id, const std::string& dir = "1", const std::string& points = "2\n(3,4)\n(4,4)",
                    const std::string& colours = "0\n0\n2\n4") {
-  return std::to_string(id) + "\n" + colours + "\n0\n0\n0\n5000\n5000\n6000\n10\n10\n20\n100\n100\n150\n-100\n-100\n-50\n" +
-         "20000\n20000\n25000\n10000\n10000\n9000\n" + dir + "\n3500\n77\n2000\n2000\n3000\n8000\n8000\n9000\n" + points +
-         "\n";
+  return std::to_string(id) + "\n" + colours +
+         "\n0\n0\n0\n5000\n5000\n6000\n10\n10\n20\n100\n100\n150\n-100\n-100\n-50\n" +
+         "20000\n20000\n25000\n10000\n10000\n9000\n" + dir + "\n3500\n77\n2000\n2000\n3000\n8000\n8000\n9000\n" +
+         points + "\n";
 }
 
 class ZoikFile : public ZoikWorld {
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"CountBelowRecords", "1\n9\n" + Record(1) + "\n" + Record(2), 1},
                       Damaged{"HighestDirection", "3\n9\n" + Record(1) + Record(2, "3") + Record(3), 3},
                       Damaged{"NoSegments", "2\n9\n" + Record(1, "1", "0") + Record(2), 1},
-                      Damaged{"HugeValue", "2\n9\n" + Record(1, "1", "1\n(1,1)", "0\n0\n0\n99999999999") + Record(2), 1},
+                      Damaged{"HugeValue", "2\n9\n" + Record(1, "1", "1\n(1,1)", "0\n0\n0\n99999999999") + Record(2),
+                              1},
                       Damaged{"TextForANumber", "3\n9\n" + Record(1) + Record(2, "up") + Record(3), 1},
                       Damaged{"BadPoint", "2\n9\n" + Record(1) + Record(2, "1", "1\n(3;4)"), 1},
                       Damaged{"HugeSegmentCount", "2\n9\n" + Record(1) + Record(2, "1", "2000000000\n(1,1)"), 1},

@@ -67,7 +67,10 @@ TEST(ZoikColour, DominanceAndNeck) {
         z.Male = male;
         z.ExpressColour();
         EXPECT_EQ(z.BodyColour, body[a][b]) << a << b;
-        const TColor neck = !male ? (z.BodyColour == red ? cyan : z.BodyColour == green ? magenta : yellow) : z.BodyColour;
+        const TColor neck = !male ? (z.BodyColour == red     ? cyan
+                                     : z.BodyColour == green ? magenta
+                                                             : yellow)
+                                  : z.BodyColour;
         EXPECT_EQ(z.NeckColour, neck) << a << b << male;
       }
     }

@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <csignal>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -90,7 +90,8 @@ class ZoikSaverRun : public FreshRoot {
 std::string Zoikling(int id, bool awake, const std::string& points) {
   const std::string drop = awake ? "900000" : "0";
   const std::string colours = awake ? "2\n2\n2\n5" : "0\n0\n0\n4";
-  return std::to_string(id) + "\n" + colours + "\n0\n0\n0\n29000\n29000\n29000\n10\n10\n10\n300\n300\n300\n-300\n-300\n-300\n" +
+  return std::to_string(id) + "\n" + colours +
+         "\n0\n0\n0\n29000\n29000\n29000\n10\n10\n10\n300\n300\n300\n-300\n-300\n-300\n" +
          "20000\n20000\n20000\n10000\n10000\n10000\n1\n" + (awake ? "20000" : "3500") + "\n0\n" + drop + "\n" + drop +
          "\n" + drop + "\n29999\n29999\n29999\n" + points + "\n\n";
 }
@@ -171,7 +172,8 @@ TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
 // Every run falls dormant at once and restarts; the test ends the program once the log shows
 // a few restarts (the log is flushed at each).
 TEST_F(ZoikSaverRun, AllDormantRestartsWithTheSamePopulationAwake) {
-  Write("Zoikling.dat", "2\n10\n" + Zoikling(1, false, "2\n(50,50)\n(51,50)") + Zoikling(2, false, "2\n(90,90)\n(91,90)"));
+  Write("Zoikling.dat",
+        "2\n10\n" + Zoikling(1, false, "2\n(50,50)\n(51,50)") + Zoikling(2, false, "2\n(90,90)\n(91,90)"));
   PROCESS_INFORMATION pi = Start("/s", 600000);
   for (int i = 0; i < 600 && Occurrences(Text("ZoikStat.dat"), "Restarting Zoiklings!\n\n") < 3; ++i) Sleep(100);
   TerminateProcess(pi.hProcess, 9);
@@ -310,18 +312,15 @@ TEST_P(ZoikSaverSwitches, RunOrConfigure) {
   EXPECT_FALSE(fs::exists(there / "ZoikStat.dat"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZoikSaverSwitches,
-                         ::testing::Values(SwitchCase{"/s", nullptr, false, false},
-                                           SwitchCase{"", nullptr, false, false},
-                                           SwitchCase{"/p 4660", nullptr, false, false},
-                                           SwitchCase{"/c", nullptr, true, false},
-                                           SwitchCase{"-C:1234", nullptr, true, false},
-                                           SwitchCase{"-root", nullptr, false, true},
-                                           SwitchCase{"--root", nullptr, false, true},
-                                           SwitchCase{"--window-id 0x3a00007", nullptr, false, true},
-                                           SwitchCase{"-window-id 123", nullptr, false, true},
-                                           SwitchCase{"--root --window-id 99", nullptr, false, true},
-                                           SwitchCase{"--root", "0x2c00003", false, true},
-                                           SwitchCase{"/c", "0x2c00003", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZoikSaverSwitches,
+    ::testing::Values(SwitchCase{"/s", nullptr, false, false}, SwitchCase{"", nullptr, false, false},
+                      SwitchCase{"/p 4660", nullptr, false, false}, SwitchCase{"/c", nullptr, true, false},
+                      SwitchCase{"-C:1234", nullptr, true, false}, SwitchCase{"-root", nullptr, false, true},
+                      SwitchCase{"--root", nullptr, false, true},
+                      SwitchCase{"--window-id 0x3a00007", nullptr, false, true},
+                      SwitchCase{"-window-id 123", nullptr, false, true},
+                      SwitchCase{"--root --window-id 99", nullptr, false, true},
+                      SwitchCase{"--root", "0x2c00003", false, true}, SwitchCase{"/c", "0x2c00003", true, false}));
 
 }  // namespace

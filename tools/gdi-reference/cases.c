@@ -36,8 +36,7 @@ static HBITMAP CaseBitmapBits(int width, int height, unsigned char** bits) {
   return bitmap;
 }
 
-static int WritePicture(const char* folder, const char* name, const unsigned char* bits, int width,
-                        int height) {
+static int WritePicture(const char* folder, const char* name, const unsigned char* bits, int width, int height) {
   char path[MAX_PATH];
   const int pitch = (width + 3) & ~3;
   int x, y;

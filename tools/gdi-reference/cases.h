@@ -39,7 +39,7 @@ static void CaseTable(RGBQUAD table[256]) {
 }
 
 /* Twenty indices of distinct colours, for source pictures. */
-static const unsigned char kCaseIndices[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 246,
+static const unsigned char kCaseIndices[20] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   246,
                                                247, 248, 249, 250, 251, 252, 253, 254, 255, 0};
 
 /* Selects a new pen and brush (null: the stock null ones) and deletes the ones they replace. */
@@ -62,7 +62,7 @@ static void CaseLine(HDC dc, int x0, int y0, int x1, int y1) {
 
 /* Vertical stripes of eight colours, 6 pixels wide, as a background for the mix modes. */
 static void CaseStripes(HDC dc, int width, int height) {
-  static const COLORREF colours[8] = {CASE_BLACK, CASE_RED, CASE_GREEN, CASE_BLUE,
+  static const COLORREF colours[8] = {CASE_BLACK, CASE_RED,    CASE_GREEN,  CASE_BLUE,
                                       CASE_WHITE, CASE_YELLOW, CASE_MAROON, CASE_SILVER};
   int i;
   for (i = 0; i * 6 < width; ++i) {
@@ -135,7 +135,7 @@ static void LinesTies(HDC dc) {
 
 /* Sixteen directions of a 16-pixel fan, and the axes. */
 static void LinesFan(HDC dc) {
-  static const int ends[16][2] = {{16, 0}, {15, 6}, {11, 11}, {6, 15}, {0, 16}, {-6, 15}, {-11, 11}, {-15, 6},
+  static const int ends[16][2] = {{16, 0},  {15, 6},   {11, 11},   {6, 15},   {0, 16},  {-6, 15}, {-11, 11}, {-15, 6},
                                   {-16, 0}, {-15, -6}, {-11, -11}, {-6, -15}, {0, -16}, {6, -15}, {11, -11}, {15, -6}};
   int i;
   CaseTools(dc, CasePen(1, CASE_YELLOW), 0);
@@ -206,7 +206,7 @@ static void ShapeSizes(HDC dc, BOOL (*shape)(HDC, int, int, int, int)) {
   shape(dc, 18, 12, 34, 22);
   shape(dc, 1, 23, 12, 35);
   shape(dc, 36, 12, 47, 35);
-  shape(dc, 22, 34, 14, 24);  /* given right to left, bottom to top */
+  shape(dc, 22, 34, 14, 24); /* given right to left, bottom to top */
 }
 
 static void RectanglePen(HDC dc) {
@@ -318,7 +318,8 @@ static void EllipseWidePen(HDC dc) {
 
 static void PolygonShapes(HDC dc) {
   static const POINT star[5] = {{12, 2}, {20, 30}, {2, 12}, {22, 12}, {4, 30}};
-  static const POINT loops[10] = {{26, 4}, {44, 4}, {44, 20}, {30, 20}, {30, 8}, {40, 8}, {40, 30}, {26, 30}, {26, 4}, {26, 4}};
+  static const POINT loops[10] = {{26, 4}, {44, 4},  {44, 20}, {30, 20}, {30, 8},
+                                  {40, 8}, {40, 30}, {26, 30}, {26, 4},  {26, 4}};
   static const POINT sliver[3] = {{2, 33}, {40, 34}, {2, 35}};
   CaseTools(dc, CasePen(0, CASE_WHITE), CaseBrush(CASE_RED));
   Polygon(dc, star, 5);
@@ -406,7 +407,7 @@ static void PatBlts(HDC dc) {
   PatBlt(dc, 24, 2, 10, 10, DSTINVERT);
   PatBlt(dc, 40, 4, 6, 6, WHITENESS);
   PatBlt(dc, 44, 8, 6, 6, BLACKNESS);
-  PatBlt(dc, 20, 30, -8, -6, PATCOPY);  /* negative extents reach left and up */
+  PatBlt(dc, 20, 30, -8, -6, PATCOPY); /* negative extents reach left and up */
   PatBlt(dc, 30, 20, 10, -6, PATINVERT);
   PatBlt(dc, -4, 30, 8, 10, DSTINVERT);
 }
@@ -421,7 +422,7 @@ static void BitBlts(HDC dc) {
   for (i = 0; i < 8; ++i) BitBlt(dc, 1 + (i % 4) * 12, 2 + (i / 4) * 12, 10, 8, source, 0, 0, rops[i]);
   BitBlt(dc, -3, 28, 8, 6, source, 1, 1, SRCCOPY);
   BitBlt(dc, 44, 30, 8, 8, source, 0, 0, SRCCOPY);
-  BitBlt(dc, 20, 27, 8, 8, source, 4, 3, SRCCOPY);  /* part of the source lies outside it */
+  BitBlt(dc, 20, 27, 8, 8, source, 4, 3, SRCCOPY); /* part of the source lies outside it */
   CaseFreeSource(source, bitmap);
 }
 

@@ -38,20 +38,13 @@ int Success() {
 
 std::string ErrorText(LONG rc) {
   switch (static_cast<DWORD>(rc)) {
-    case ERROR_FILE_NOT_FOUND:
-      return kNotFound;
-    case ERROR_ACCESS_DENIED:
-      return "Access is denied.";
-    case ERROR_INVALID_PARAMETER:
-      return "The parameter is incorrect.";
-    case ERROR_KEY_DELETED:
-      return "The key was deleted while it was in use.";
-    case ERROR_REGISTRY_CORRUPT:
-      return "The registry database is damaged.";
-    case ERROR_REGISTRY_IO_FAILED:
-      return "The registry could not be read or written.";
-    default:
-      return "Registry error " + std::to_string(rc) + ".";
+    case ERROR_FILE_NOT_FOUND: return kNotFound;
+    case ERROR_ACCESS_DENIED: return "Access is denied.";
+    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
+    case ERROR_KEY_DELETED: return "The key was deleted while it was in use.";
+    case ERROR_REGISTRY_CORRUPT: return "The registry database is damaged.";
+    case ERROR_REGISTRY_IO_FAILED: return "The registry could not be read or written.";
+    default: return "Registry error " + std::to_string(rc) + ".";
   }
 }
 
@@ -148,8 +141,8 @@ LONG ReadValues(HKEY key, std::vector<FileValue>* values) {
       continue;
     }
     if (rc != ERROR_SUCCESS) return rc;
-    values->push_back(FileValue{name.substr(0, nameSize), false, type,
-                                std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
+    values->push_back(
+        FileValue{name.substr(0, nameSize), false, type, std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
     ++index;
   }
 }

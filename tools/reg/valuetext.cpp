@@ -117,8 +117,7 @@ std::string DataText(const FileValue& value) {
       if (value.data.size() != 8) break;
       std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(LittleEndian(value.data)));
       return buffer;
-    default:
-      break;
+    default: break;
   }
   return Hex(value.data);
 }
@@ -163,8 +162,7 @@ std::optional<std::vector<BYTE>> EncodeData(DWORD type, const std::string& text,
       if (!v) return std::nullopt;
       return littleEndian(*v, 8);
     }
-    default:
-      return ParseHexData(text);
+    default: return ParseHexData(text);
   }
 }
 

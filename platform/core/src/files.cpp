@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/strings.h"
 #include "layer/handles.h"
 #include "layer/paths.h"
 #include "layer/threads.h"
 #include "replace_file.h"
-#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -154,9 +154,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode
       SetLastError(exists && dwCreationDisposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : NO_ERROR);
       return handle;
     }
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
 }
 
@@ -203,8 +201,10 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
   auto file = FileOf(hFile);
   if (!file) return INVALID_SET_FILE_POINTER;
-  const int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
-                     : dwMoveMethod == FILE_END ? SEEK_END : -1;
+  const int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+                     : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                     : dwMoveMethod == FILE_END     ? SEEK_END
+                                                    : -1;
   if (whence < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
@@ -287,8 +287,9 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES /*lpSecurityAttri
   auto host = Resolve(lpPathName);
   if (!host) return FALSE;
   if (::mkdir(host->c_str(), 0755) != 0)
-    return FailWith(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == ENOENT ? ERROR_PATH_NOT_FOUND
-                                                                             : ErrorFromErrno(errno));
+    return FailWith(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+                    : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                      : ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -353,8 +354,8 @@ namespace layer {
 // Windows' wildcard match: '*' any run, '?' one character, letters without regard to case;
 // a pattern ending in ".*" also matches names without an extension ("*.*" matches "README").
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos && WildcardMatch(pattern.substr(0, pattern.size() - 2), name))
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos &&
+      WildcardMatch(pattern.substr(0, pattern.size() - 2), name))
     return true;
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -444,8 +445,9 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     std::string name = it->path().filename().string();
     if (name.size() < MAX_PATH && layer::WildcardMatch(pattern, name)) named.push_back({name, it->path()});
   }
-  std::sort(named.begin(), named.end(),
-            [](const FoundEntry& a, const FoundEntry& b) { return layer::LowerAscii(a.name) < layer::LowerAscii(b.name); });
+  std::sort(named.begin(), named.end(), [](const FoundEntry& a, const FoundEntry& b) {
+    return layer::LowerAscii(a.name) < layer::LowerAscii(b.name);
+  });
   entries.insert(entries.end(), named.begin(), named.end());
 
   auto find = std::make_shared<FindObject>(std::move(entries));

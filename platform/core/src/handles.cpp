@@ -1,8 +1,9 @@
 #include "layer/handles.h"
-#include "layer/threads.h"
 
 #include <mutex>
 #include <unordered_map>
+
+#include "layer/threads.h"
 
 namespace layer {
 namespace {

@@ -71,9 +71,7 @@ fs::path Descend(fs::path base, const std::vector<std::string>& parts) {
   return base;
 }
 
-fs::path DriveFolder(char letter) {
-  return Root() / (std::string("drive_") + FoldAscii(letter));
-}
+fs::path DriveFolder(char letter) { return Root() / (std::string("drive_") + FoldAscii(letter)); }
 
 }  // namespace
 

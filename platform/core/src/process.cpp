@@ -1,9 +1,9 @@
 #include "win/process.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -244,8 +244,8 @@ class ProcessObject final : public layer::WaitableObject {
     int status = 0;
     const pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
     if (r != pid_) return false;
-    exitCode_ = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
-                                  : static_cast<DWORD>(128 + WTERMSIG(status));
+    exitCode_ =
+        WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status)) : static_cast<DWORD>(128 + WTERMSIG(status));
     reaped_ = true;
     return true;
   }
@@ -330,8 +330,8 @@ UINT WinExec(LPCSTR lpCmdLine, UINT /*uCmdShow*/) {
   return 33;
 }
 
-BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD, LPVOID, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
                     LPPROCESS_INFORMATION lpProcessInformation) {
   if (!lpApplicationName && !lpCommandLine) return FailWith(ERROR_INVALID_PARAMETER);
   std::vector<std::string> args = layer::SplitCommandLine(lpCommandLine ? lpCommandLine : "");

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/strings.h"
 #include "layer/paths.h"
 #include "layer/threads.h"
 #include "replace_file.h"
-#include "core/strings.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;

@@ -353,7 +353,11 @@ KeyId Store::FindOrCreateChild(KeyId parent, const std::string& name, bool* crea
   const KeyId child = FindChild(parent, name);
   *created = child == 0;
   if (child != 0) return child;
-  Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)").Bind(1, parent).Bind(2, name).Bind(3, FoldName(name)).Run();
+  Prepare("INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)")
+      .Bind(1, parent)
+      .Bind(2, name)
+      .Bind(3, FoldName(name))
+      .Run();
   return sqlite3_last_insert_rowid(db_);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The registry database: one SQLite connection to <root>/registry.db with the key tree and
-// the values. Every call is one transaction (or a savepoint inside an explicit one) (writes take the write lock at once, so two
-// processes never interleave half a write) and returns a Windows error code. Not thread
-// safe by itself: the registry calls serialise access.
+// the values. Every call is one transaction (or a savepoint inside an explicit one) (writes take the write lock at
+// once, so two processes never interleave half a write) and returns a Windows error code. Not thread safe by itself:
+// the registry calls serialise access.
 
 #include <chrono>
 #include <cstdint>
@@ -46,10 +46,10 @@ struct Value {
 struct EnumCursor {
   bool valid = false;
   DWORD first = 0;
-  std::vector<Value> values;        // for values
-  std::vector<std::string> names;   // for subkeys
-  std::int64_t lastId = 0;          // values: the id of the last one fetched
-  std::string lastFold;             // subkeys: the folded name of the last one fetched
+  std::vector<Value> values;       // for values
+  std::vector<std::string> names;  // for subkeys
+  std::int64_t lastId = 0;         // values: the id of the last one fetched
+  std::string lastFold;            // subkeys: the folded name of the last one fetched
   std::int64_t stamp = 0;
   std::int64_t ownChanges = 0;
 };

@@ -43,8 +43,11 @@ PendingFile::PendingFile(fs::path temp, fs::path target, int fd, bool noReplace)
     : temp_(std::move(temp)), target_(std::move(target)), fd_(fd), noReplace_(noReplace) {}
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : temp_(std::move(other.temp_)), target_(std::move(other.target_)), fd_(other.fd_),
-      noReplace_(other.noReplace_), done_(other.done_) {
+    : temp_(std::move(other.temp_)),
+      target_(std::move(other.target_)),
+      fd_(other.fd_),
+      noReplace_(other.noReplace_),
+      done_(other.done_) {
   other.fd_ = -1;
   other.done_ = true;
 }
@@ -124,7 +127,7 @@ bool CopyWhole(const fs::path& from, const fs::path& to, bool noReplace) {
     ok = WriteAll(pending->fd(), buffer, static_cast<std::size_t>(n));
   }
   // The copy keeps the source's permission bits: a copied program must stay runnable.
-  struct stat st{};
+  struct stat st {};
   ok = ok && ::fstat(in, &st) == 0 && ::fchmod(pending->fd(), st.st_mode & 07777) == 0;
   const int saved = errno;
   ::close(in);

@@ -2,9 +2,10 @@
 // Files written whole or not at all: the new contents go to a temporary file in the target's
 // folder, which is renamed over the target only once it is complete and flushed.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
-#include <sys/types.h>
 #include <string_view>
 
 namespace layer {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/strings.h"
 #include "layer/automation.h"
 #include "layer/paths.h"
-#include "core/strings.h"
 #include "layer/threads.h"
 
 namespace fs = std::filesystem;

@@ -42,7 +42,8 @@ void SetNice(pid_t tid, int nice) {
   const int floor = 20 - static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 40));
   errno = 0;
   const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-  if (errno == 0 && std::max(nice, floor) < now) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::max(nice, floor));
+  if (errno == 0 && std::max(nice, floor) < now)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::max(nice, floor));
 }
 
 void SetPolicy(pid_t tid, bool idle) {

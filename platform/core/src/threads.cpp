@@ -1,4 +1,4 @@
-#include "win/thread.h"
+#include "layer/threads.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "layer/handles.h"
-#include "layer/threads.h"
 #include "thread_state.h"
 #include "win/system.h"
+#include "win/thread.h"
 
 namespace layer::detail {
 constinit thread_local const std::atomic<bool>* tStopPending = nullptr;

@@ -1,12 +1,11 @@
 // Bitmaps and the object queries (GetObjectA, GetObjectType).
 
-#include "dc.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "dc.h"
 #include "layer/threads.h"
 
 using namespace layer::gfx;
@@ -93,8 +92,7 @@ int GetObjectA(HGDIOBJ handle, int size, LPVOID out) {
       std::memcpy(out, &n, sizeof n);
       return sizeof n;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

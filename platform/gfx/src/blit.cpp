@@ -20,8 +20,8 @@ std::int64_t Picked(std::int64_t i, std::int64_t destCount, std::int64_t sourceC
 
 }  // namespace
 
-std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count, bool firstOfRun) {
+std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count,
+                            bool firstOfRun) {
   std::vector<int> map(static_cast<std::size_t>(std::max(count, 0)), kNoSource);
   if (sourceCount <= 0 || destCount <= 0) return map;
   firstOfRun = firstOfRun && sourceCount > destCount;
@@ -101,8 +101,7 @@ namespace {
 // Converts source pixel values to destination values.
 class Converter {
  public:
-  Converter(DcObject& source, const Surface& from, DcObject& dest, const Surface& to)
-      : from_(from), to_(to) {
+  Converter(DcObject& source, const Surface& from, DcObject& dest, const Surface& to) : from_(from), to_(to) {
     if (from.format == to.format) {
       identity_ = true;
     } else if (to.format == PixelFormat::Mono1) {
@@ -138,8 +137,8 @@ class Converter {
 
 }  // namespace
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int sourceWidth, int sourceHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+                int sourceHeight, DWORD rop) {
   if (!RopUsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
   auto d = FindDc(dest);
   auto s = FindDc(source);
@@ -155,12 +154,12 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   // Maps are made for the visible part of the destination only.
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (visible.Empty()) return TRUE;
-  auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
-                         visible.left - dx.start, visible.right - visible.left);
+  auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0), visible.left - dx.start,
+                         visible.right - visible.left);
   const int mode = d->state.stretchMode;
   const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-  auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
-                         visible.top - dy.start, visible.bottom - visible.top, !combines);
+  auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0), visible.top - dy.start,
+                         visible.bottom - visible.top, !combines);
 
   // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
   Surface snapshot;
@@ -183,9 +182,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     v = convert(read->Get(px, py));
     return true;
   };
-  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
-    return StretchRead(mode, runsX, runsY, px, py, readPixel, v);
-  });
+  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop,
+           [&](int px, int py, std::uint32_t& v) { return StretchRead(mode, runsX, runsY, px, py, readPixel, v); });
   return TRUE;
 }
 

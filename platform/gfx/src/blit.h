@@ -23,8 +23,8 @@ inline constexpr int kNoSource = INT_MIN;
 // With `firstOfRun`, a shrinking destination pixel shows the first of its source pixels instead
 // (rows in the modes that drop pixels: whole source rows are left out after the one kept).
 // Mirrored, j becomes sw - 1 - j.
-std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first,
-                            int count, bool firstOfRun = false);
+std::vector<int> StretchMap(int destCount, int sourceStart, int sourceCount, bool mirrored, int first, int count,
+                            bool firstOfRun = false);
 
 // The source pixels a shown source pixel stands for along one axis: the run of pixels its
 // destination pixel covers when shrinking, the pixel alone otherwise. Only the source's own

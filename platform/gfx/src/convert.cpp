@@ -53,8 +53,8 @@ namespace {
 
 // One plane's lookup of 64 indices: entries 0-127 and 128-255 each come from a two-register
 // permute, and the index's top bit picks between them.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookupPlane(
-    __m512i index, __mmask64 high, const std::uint8_t* plane) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookupPlane(__m512i index, __mmask64 high,
+                                                                                  const std::uint8_t* plane) {
   const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(plane), index, _mm512_load_si512(plane + 64));
   const __m512i up = _mm512_permutex2var_epi8(_mm512_load_si512(plane + 128), index, _mm512_load_si512(plane + 192));
   return _mm512_mask_blend_epi8(high, low, up);
@@ -73,8 +73,9 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kLaneOrder = [] {
 
 }  // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void IndexTable::ConvertVbmi(
-    const IndexTable& t, const std::uint8_t* src, std::uint32_t* dst, int n) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void IndexTable::ConvertVbmi(const IndexTable& t,
+                                                                                    const std::uint8_t* src,
+                                                                                    std::uint32_t* dst, int n) {
   const __m512i order = _mm512_load_si512(kLaneOrder.data());
   const __m512i opaque = _mm512_set1_epi8(-1);
   for (; n > 0; n -= 64, src += 64, dst += 64) {

@@ -69,8 +69,7 @@ std::uint32_t DcObject::ResolveOn(const Surface& target, COLORREF colour) {
   PaletteObject& palette = state.palette ? *state.palette : *DefaultPalette();
   const std::uint32_t rgb = tag == 1 ? palette.Colour(colour & 0xffff) : RgbOf(colour & 0xffffff);
   switch (target.format) {
-    case PixelFormat::Rgb32:
-      return rgb;
+    case PixelFormat::Rgb32: return rgb;
     case PixelFormat::Index8:
       if (tag == 1) return static_cast<std::uint32_t>(palette.HardwareIndex(colour & 0xffff));
       if (tag == 2) return static_cast<std::uint32_t>(palette.HardwareIndex(palette.Nearest(rgb)));
@@ -141,9 +140,7 @@ namespace {
 // The mutexes the calling thread's drawing batches hold; calls inside a batch skip them.
 thread_local std::vector<std::mutex*> tBatchHeld;
 
-bool HeldByBatch(const std::mutex* m) {
-  return std::find(tBatchHeld.begin(), tBatchHeld.end(), m) != tBatchHeld.end();
-}
+bool HeldByBatch(const std::mutex* m) { return std::find(tBatchHeld.begin(), tBatchHeld.end(), m) != tBatchHeld.end(); }
 }  // namespace
 
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
@@ -311,8 +308,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
       s.clip.reset();
       break;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   return previous;
 }
@@ -334,8 +330,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 BOOL DeleteObject(HGDIOBJ handle) {
   auto object = FindObject(handle);
   if (!object || object->kind == ObjectKind::Dc) return FALSE;
-  if (object->kind == ObjectKind::Bitmap &&
-      static_cast<BitmapObject&>(*object).selectedInto.load() != nullptr) {
+  if (object->kind == ObjectKind::Bitmap && static_cast<BitmapObject&>(*object).selectedInto.load() != nullptr) {
     return FALSE;  // still selected into a DC
   }
   return RemoveObject(handle) ? TRUE : FALSE;
@@ -378,8 +373,8 @@ int GetDeviceCaps(HDC dc, int index) {
   if (!target) return 0;
   // A window's or the screen's DC describes the screen, which the palette saver makes a
   // palette display for its whole process.
-  const bool palette = target->device == DisplayKind::Palette8 ||
-                       (!target->IsMemory() && CurrentScreenKind() == DisplayKind::Palette8);
+  const bool palette =
+      target->device == DisplayKind::Palette8 || (!target->IsMemory() && CurrentScreenKind() == DisplayKind::Palette8);
   const ScreenSize screen = CurrentScreenSize();
   switch (index) {
     case DRIVERVERSION: return 0x400;

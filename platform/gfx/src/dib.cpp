@@ -27,7 +27,8 @@ class TrueColourMap {
     }
     if (!cache_) cache_ = std::make_unique<Entry[]>(kCacheSize);
     Entry& entry = cache_[(rgb * 2654435761u) >> (32 - kCacheBits)];
-    if (!entry.used || entry.rgb != rgb) entry = {rgb, static_cast<std::uint8_t>(NearestInTable(target_.colours, rgb)), true};
+    if (!entry.used || entry.rgb != rgb)
+      entry = {rgb, static_cast<std::uint8_t>(NearestInTable(target_.colours, rgb)), true};
     return entry.index;
   }
 
@@ -66,8 +67,8 @@ bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT u
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096 || h.biPlanes != 1 ||
       (h.biBitCount != 8 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth <= 0 ||
-      h.biWidth > kMaxSurfaceSide || h.biHeight == 0 || h.biHeight < -kMaxSurfaceSide ||
-      h.biHeight > kMaxSurfaceSide || (usage != DIB_PAL_COLORS && usage != DIB_RGB_COLORS)) {
+      h.biWidth > kMaxSurfaceSide || h.biHeight == 0 || h.biHeight < -kMaxSurfaceSide || h.biHeight > kMaxSurfaceSide ||
+      (usage != DIB_PAL_COLORS && usage != DIB_RGB_COLORS)) {
     return false;
   }
   view.width = h.biWidth;
@@ -106,8 +107,8 @@ bool OpenDib(DcObject& dc, const Surface& target, const BITMAPINFO* info, UINT u
 
 }  // namespace
 
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sourceWidth,
-                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sourceWidth, int sourceHeight,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   auto d = FindDc(dc);
   if (!d || !bits) return 0;
   DcLock lock({d.get()});
@@ -124,12 +125,12 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   const int firstRow = dib.topDown ? ey.start : ClampCoord(std::int64_t{dib.height} - ey.start - ey.count);
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (!visible.Empty()) {
-    auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
-                                 visible.left - dx.start, visible.right - visible.left);
+    auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0), visible.left - dx.start,
+                           visible.right - visible.left);
     const int mode = d->state.stretchMode;
     const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-    auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
-                                 visible.top - dy.start, visible.bottom - visible.top, !combines);
+    auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0), visible.top - dy.start,
+                           visible.bottom - visible.top, !combines);
     const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
                                                    visible.left - dx.start, visible.right - visible.left, dib.width)
                                       : SourceRuns();
@@ -146,15 +147,14 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
       v = DibPixel(dib, pixels, row, px, map);
       return true;
     };
-    Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop, [&](int px, int py, std::uint32_t& v) {
-      return StretchRead(mode, runsX, runsY, px, py, readPixel, v);
-    });
+    Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop,
+             [&](int px, int py, std::uint32_t& v) { return StretchRead(mode, runsX, runsY, px, py, readPixel, v); });
   }
   return ey.count;
 }
 
-int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan,
-                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy, UINT startScan, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
   auto d = FindDc(dc);
   if (!d || !bits) return 0;
   DcLock lock({d.get()});
@@ -162,8 +162,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, i
   if (!target) return 0;
   DibView dib;
   if (!OpenDib(*d, *target, info, usage, dib)) return 0;
-  if (width == 0 || height == 0 || lines == 0 || width > DWORD(kMaxSurfaceSide) ||
-      height > DWORD(kMaxSurfaceSide) || startScan >= UINT(dib.height)) {
+  if (width == 0 || height == 0 || lines == 0 || width > DWORD(kMaxSurfaceSide) || height > DWORD(kMaxSurfaceSide) ||
+      startScan >= UINT(dib.height)) {
     return 0;
   }
   lines = std::min<UINT>(lines, UINT(dib.height) - startScan);

@@ -136,7 +136,8 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
   const Box box = TakeChangedBox(display);
   if (!box.Empty())
-    ConvertRows(s, box, out + static_cast<std::size_t>(box.top) * static_cast<std::size_t>(outPitch / 4) + box.left, outPitch);
+    ConvertRows(s, box, out + static_cast<std::size_t>(box.top) * static_cast<std::size_t>(outPitch / 4) + box.left,
+                outPitch);
   NotePresented(display);
   return {box.left, box.top, box.right, box.bottom};
 }

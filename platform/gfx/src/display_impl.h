@@ -3,8 +3,8 @@
 // table is the 256-entry hardware lookup table) and what changed since the last present.
 
 #include <array>
-#include <bitset>
 #include <atomic>
+#include <bitset>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -25,8 +25,8 @@ class Display {
   std::mutex mutex;
   const DisplayKind kind;
   Surface surface;
-  bool tableChanged = true;                // the hardware table changed since the last present
-  std::weak_ptr<PaletteObject> realised;   // the palette whose entries fill entries 10..245
+  bool tableChanged = true;               // the hardware table changed since the last present
+  std::weak_ptr<PaletteObject> realised;  // the palette whose entries fill entries 10..245
 
   // The animated entries 10..245 as AnimatePalette leaves them. They have a small lock of their
   // own, so that animating never waits for drawing; whoever holds `mutex` next folds them into
@@ -38,15 +38,14 @@ class Display {
   std::atomic<const void*> realisedId{nullptr};
   // With `mutex` held.
   void SyncTable();
-  std::uint64_t presents = 0;              // presents so far; under mutex
-  std::condition_variable presented;       // notified after each present
+  std::uint64_t presents = 0;         // presents so far; under mutex
+  std::condition_variable presented;  // notified after each present
 
  private:
   std::mutex animatedMutex_;
   std::array<std::uint32_t, 236> animated_{};
   std::atomic<bool> animatedPending_{false};
 };
-
 
 // The size GetDeviceCaps reports as the screen's (HORZRES, VERTRES).
 struct ScreenSize {

@@ -27,8 +27,7 @@ BOOL Draw(HDC handle, F&& draw) {
   });
 }
 
-void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip,
-                 std::vector<Span>& spans) {
+void StrokeSpans(DcObject& dc, std::span<const Pt> points, bool closed, const Box& clip, std::vector<Span>& spans) {
   const int width = dc.state.pen->width;
   if (width <= 1) {
     CosmeticPolylineSpans(points, closed, clip, spans);
@@ -56,9 +55,7 @@ std::vector<Pt> DevicePoints(const DcObject& dc, const POINT* points, std::size_
 // Points a program may pass in one call; more fails as with a too-large request.
 constexpr int kMaxPoints = 1 << 20;
 
-Box NormalBox(Pt a, Pt b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
+Box NormalBox(Pt a, Pt b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
 }  // namespace
 
@@ -201,8 +198,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
           }
         }
       } else {
-        const Pt corners[4] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1},
-                               {box.left, box.bottom - 1}};
+        const Pt corners[4] = {
+            {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
         StrokeSpans(d, corners, true, clip, frame);
       }
     }

@@ -1,7 +1,7 @@
 // Glyphs from Qt's font engine, painted into an 8-bit image with antialiasing off. Needs a
 // QGuiApplication; when the process has none yet, the installed starter makes it (the host's,
-// with widgets), or else a plain one is made here, offscreen when there is no display. Calls are serialised: Qt's font objects are not
-// shared between threads.
+// with widgets), or else a plain one is made here, offscreen when there is no display. Calls are serialised: Qt's font
+// objects are not shared between threads.
 
 #include <QFont>
 #include <QFontMetrics>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "glyphs.h"
 #include "display_impl.h"
+#include "glyphs.h"
 
 namespace layer::gfx {
 

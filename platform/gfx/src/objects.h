@@ -62,8 +62,7 @@ struct RegionObject : GdiObject {
 class DisplayImpl;
 
 struct PaletteObject : GdiObject {
-  explicit PaletteObject(std::vector<PALETTEENTRY> e)
-      : GdiObject(ObjectKind::Palette), entries(std::move(e)) {}
+  explicit PaletteObject(std::vector<PALETTEENTRY> e) : GdiObject(ObjectKind::Palette), entries(std::move(e)) {}
   std::mutex mutex;
   std::vector<PALETTEENTRY> entries;
   std::vector<std::weak_ptr<Display>> realisedOn;  // palette displays showing its entries
@@ -83,9 +82,7 @@ struct FontObject : GdiObject {
 };
 
 // A COLORREF's 0x00BBGGRR as 0x00RRGGBB and back.
-inline std::uint32_t RgbOf(COLORREF c) {
-  return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
-}
+inline std::uint32_t RgbOf(COLORREF c) { return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff); }
 inline COLORREF ColorRefOf(std::uint32_t rgb) { return RgbOf(rgb); }
 
 // ---- The handle table ----

@@ -10,8 +10,7 @@ namespace layer::gfx {
 namespace {
 
 // Combines two sorted interval lists with a boolean rule on "in a", "in b".
-std::vector<Interval> CombineRow(const std::vector<Interval>& a, const std::vector<Interval>& b,
-                                 RegionOp op) {
+std::vector<Interval> CombineRow(const std::vector<Interval>& a, const std::vector<Interval>& b, RegionOp op) {
   std::vector<int> edges;
   edges.reserve(2 * (a.size() + b.size()));
   for (const Interval& i : a) edges.insert(edges.end(), {i.x0, i.x1});
@@ -92,8 +91,7 @@ int Region::Kind() const {
 }
 
 const std::vector<Interval>* Region::Row(int y) const {
-  auto it = std::upper_bound(bands_.begin(), bands_.end(), y,
-                             [](int v, const Band& b) { return v < b.y1; });
+  auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.y1; });
   if (it == bands_.end() || it->y0 > y) return nullptr;
   return &it->xs;
 }
@@ -101,8 +99,7 @@ const std::vector<Interval>* Region::Row(int y) const {
 bool Region::Contains(int x, int y) const {
   const auto* row = Row(y);
   if (!row) return false;
-  auto it = std::upper_bound(row->begin(), row->end(), x,
-                             [](int v, const Interval& i) { return v < i.x1; });
+  auto it = std::upper_bound(row->begin(), row->end(), x, [](int v, const Interval& i) { return v < i.x1; });
   return it != row->end() && it->x0 <= x;
 }
 
@@ -157,8 +154,7 @@ void Region::Clip(const std::vector<Span>& spans, std::vector<Span>& out) const 
     if (bi == bands_.size()) break;
     const Band& band = bands_[bi];
     if (band.y0 > s.y) continue;
-    auto it = std::upper_bound(band.xs.begin(), band.xs.end(), s.x0,
-                               [](int v, const Interval& i) { return v < i.x1; });
+    auto it = std::upper_bound(band.xs.begin(), band.xs.end(), s.x0, [](int v, const Interval& i) { return v < i.x1; });
     for (; it != band.xs.end() && it->x0 < s.x1; ++it) {
       const int x0 = std::max(s.x0, it->x0);
       const int x1 = std::min(s.x1, it->x1);

@@ -15,9 +15,7 @@ HRGN AddRegion(Region region) {
   return static_cast<HRGN>(AddObject(std::make_shared<RegionObject>(std::move(region))));
 }
 
-std::shared_ptr<RegionObject> FindRegion(HRGN region) {
-  return FindObjectAs<RegionObject>(region, ObjectKind::Region);
-}
+std::shared_ptr<RegionObject> FindRegion(HRGN region) { return FindObjectAs<RegionObject>(region, ObjectKind::Region); }
 
 Box OrderedBox(int left, int top, int right, int bottom) {
   return {ClampCoord(std::min(left, right)), ClampCoord(std::min(top, bottom)), ClampCoord(std::max(left, right)),
@@ -78,8 +76,8 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   } else {
     auto rb = FindRegion(b);
     if (!rb) return ERROR;
-    const RegionOp op = mode == RGN_AND ? RegionOp::And
-                        : mode == RGN_OR ? RegionOp::Or
+    const RegionOp op = mode == RGN_AND   ? RegionOp::And
+                        : mode == RGN_OR  ? RegionOp::Or
                         : mode == RGN_XOR ? RegionOp::Xor
                                           : RegionOp::Diff;
     result = Region::Combine(ra->Copy(), rb->Copy(), op);

@@ -5,8 +5,7 @@
 namespace layer::gfx {
 
 Box Intersect(const Box& a, const Box& b) {
-  Box r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-        std::min(a.bottom, b.bottom)};
+  Box r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (r.Empty()) return {};
   return r;
 }
@@ -14,8 +13,7 @@ Box Intersect(const Box& a, const Box& b) {
 Box Union(const Box& a, const Box& b) {
   if (a.Empty()) return b.Empty() ? Box{} : b;
   if (b.Empty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 Surface Surface::Make(int width, int height, PixelFormat format) {

@@ -29,10 +29,10 @@ struct Surface {
   int height = 0;
   int pitch = 0;  // pixels a row
   PixelFormat format = PixelFormat::Rgb32;
-  std::vector<std::uint8_t> bytes;   // Mono1, Index8
-  std::vector<std::uint32_t> words;  // Rgb32
+  std::vector<std::uint8_t> bytes;           // Mono1, Index8
+  std::vector<std::uint32_t> words;          // Rgb32
   std::array<std::uint32_t, 256> colours{};  // Index8: colour of every index
-  Box dirty;  // area written since the owner last looked
+  Box dirty;                                 // area written since the owner last looked
 
   static Surface Make(int width, int height, PixelFormat format);
 

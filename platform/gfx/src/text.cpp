@@ -162,9 +162,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
   return static_cast<HFONT>(AddObject(std::make_shared<FontObject>(f)));
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face) {
   LOGFONTA f{};
   f.lfHeight = height;
   f.lfWidth = width;
@@ -198,8 +198,9 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {
   if (!d || !metrics) return FALSE;
   DcLock lock({d.get()});
   const FontMetrics m = MeasureFont(d->state.font->font);
-  *metrics = {m.height, m.ascent, m.descent, m.internalLeading, 0, m.aveWidth, m.maxWidth,
-              d->state.font->font.lfWeight == 0 ? FW_NORMAL : d->state.font->font.lfWeight};
+  *metrics = {
+      m.height, m.ascent,   m.descent,  m.internalLeading,
+      0,        m.aveWidth, m.maxWidth, d->state.font->font.lfWeight == 0 ? FW_NORMAL : d->state.font->font.lfWeight};
   return TRUE;
 }
 
@@ -250,7 +251,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   // Text of millions of lines or characters reaches past any surface; the sums stay in range.
   const int height = ClampCoord(std::int64_t{lineHeight} * static_cast<std::int64_t>(lines.size()));
   if (format & DT_CALCRECT) {
-    if (!(format & DT_WORDBREAK) || widest > box.right - box.left) box.right = ClampCoord(std::int64_t{box.left} + widest);
+    if (!(format & DT_WORDBREAK) || widest > box.right - box.left)
+      box.right = ClampCoord(std::int64_t{box.left} + widest);
     box.bottom = ClampCoord(std::int64_t{box.top} + height);
     *rect = box;
     return height;
@@ -266,9 +268,11 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     const Box limit = (format & DT_NOCLIP) ? t->Bounds() : Intersect(t->Bounds(), Box{a.x, a.y, b.x, b.y});
     for (std::size_t i = 0; i < lines.size(); ++i) {
       int x = box.left;
-      if (format & DT_CENTER) x = ClampCoord(std::int64_t{box.left} + (std::int64_t{box.right} - box.left - widths[i]) / 2);
+      if (format & DT_CENTER)
+        x = ClampCoord(std::int64_t{box.left} + (std::int64_t{box.right} - box.left - widths[i]) / 2);
       if (format & DT_RIGHT) x = ClampCoord(std::int64_t{box.right} - widths[i]);
-      const Pt p = d->Device(x, ClampCoord(std::int64_t{top} + std::int64_t{lineHeight} * static_cast<std::int64_t>(i)));
+      const Pt p =
+          d->Device(x, ClampCoord(std::int64_t{top} + std::int64_t{lineHeight} * static_cast<std::int64_t>(i)));
       DrawLine(*d, *t, p.x, p.y, lines[i], limit);
     }
   }

@@ -44,7 +44,8 @@ QApplication& App() {
   if (QCoreApplication::instance() != nullptr) {
     // Something made a plain toolkit application first (text measured before any window); a
     // second one cannot be made, and windows need the widget kind.
-    std::fprintf(stderr, "savers: the toolkit was started without widgets before the first window; the program ends.\n");
+    std::fprintf(stderr,
+                 "savers: the toolkit was started without widgets before the first window; the program ends.\n");
     std::abort();
   }
   std::call_once(gPlatformOnce, ChoosePlatform);
@@ -60,9 +61,7 @@ QApplication& App() {
 
 bool HaveApp() { return QCoreApplication::instance() != nullptr; }
 
-bool OnGuiThread() {
-  return HaveApp() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+bool OnGuiThread() { return HaveApp() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 bool Headless() {
   if (HaveApp()) return QGuiApplication::platformName() == "offscreen" || QGuiApplication::primaryScreen() == nullptr;
@@ -74,8 +73,7 @@ bool Headless() {
 QSize ScreenSize() {
   if (auto spec = automation::Var("SAVERS_SCREEN")) {
     int w = 0, h = 0;
-    if (std::sscanf(spec->c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
-      return {w, h};
+    if (std::sscanf(spec->c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) return {w, h};
   }
   if (!Headless()) {
     // Asked before the first window: the screen is known only once the toolkit runs.

@@ -98,7 +98,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR lpClassName, LPWNDCLASSA lpWndClass) {
   if (lpClassName == nullptr || lpWndClass == nullptr || IS_INTRESOURCE(lpClassName)) return FALSE;
   auto cls = FindClass(lpClassName);
   if (!cls) return FALSE;
-  *lpWndClass = WNDCLASSA{cls->style,      cls->proc,       cls->classExtra, cls->windowExtra, cls->instance,
-                          cls->icon,       cls->cursor,     cls->background, nullptr,          lpClassName};
+  *lpWndClass = WNDCLASSA{cls->style, cls->proc,   cls->classExtra, cls->windowExtra, cls->instance,
+                          cls->icon,  cls->cursor, cls->background, nullptr,          lpClassName};
   return TRUE;
 }

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/app.h"
-#include "layer/resources.h"
 #include "host/widget.h"
 #include "host/window.h"
+#include "layer/resources.h"
 
 namespace layer::host::detail {
 namespace {
@@ -142,7 +142,9 @@ QIcon IconOf(HICON icon) {
 
 void ApplyCursor() {
   if (!OnGuiThread()) {
-    if (HaveApp()) QMetaObject::invokeMethod(QCoreApplication::instance(), [] { ApplyCursor(); }, Qt::QueuedConnection);
+    if (HaveApp())
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [] { ApplyCursor(); }, Qt::QueuedConnection);
     return;
   }
   HCURSOR current = gCurrent;

@@ -17,7 +17,8 @@ namespace layer::host::detail {
 namespace {
 
 Picture FromImage(const QImage& source, QSize size) {
-  const QImage image = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  const QImage image =
+      source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
   Picture picture;
   picture.width = image.width();
   picture.height = image.height();
@@ -25,7 +26,8 @@ Picture FromImage(const QImage& source, QSize size) {
   for (int y = 0; y < picture.height; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < picture.width; ++x)
-      picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)] = row[x] & 0x00FFFFFFu;
+      picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)] =
+          row[x] & 0x00FFFFFFu;
   }
   return picture;
 }
@@ -51,7 +53,8 @@ Picture Generated(QSize size) {
       const auto r = static_cast<std::uint32_t>(20 + 60 * t + 20 * band[x]);
       const auto g = static_cast<std::uint32_t>(100 - 40 * t + 25 * band[x]);
       const auto b = static_cast<std::uint32_t>(110 + 90 * t + 20 * band[x]);
-      row[x] = (std::min<std::uint32_t>(r, 255) << 16) | (std::min<std::uint32_t>(g, 255) << 8) | std::min<std::uint32_t>(b, 255);
+      row[x] = (std::min<std::uint32_t>(r, 255) << 16) | (std::min<std::uint32_t>(g, 255) << 8) |
+               std::min<std::uint32_t>(b, 255);
     }
   }
   return picture;

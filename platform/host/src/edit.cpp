@@ -45,7 +45,8 @@ int ToQtPosition(const std::string& windowsText, long position) {
   if (position < 0 || position > size) position = size;
   int qt = 0;
   for (long i = 0; i < position; ++i) {
-    if (windowsText[static_cast<size_t>(i)] == '\r' && i + 1 < size && windowsText[static_cast<size_t>(i) + 1] == '\n') continue;
+    if (windowsText[static_cast<size_t>(i)] == '\r' && i + 1 < size && windowsText[static_cast<size_t>(i) + 1] == '\n')
+      continue;
     ++qt;
   }
   return qt;
@@ -62,7 +63,7 @@ class MultiLineEdit : public Control {
   MultiLineEdit(Window& window, QWidget* parent) : edit_(new QPlainTextEdit(parent)) {
     edit_->setReadOnly((window.style & ES_READONLY) != 0);
     edit_->setLineWrapMode((window.style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap
-                                                                         : QPlainTextEdit::WidgetWidth);
+                                                                          : QPlainTextEdit::WidgetWidth);
     edit_->setVerticalScrollBarPolicy((window.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     edit_->setHorizontalScrollBarPolicy((window.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     edit_->setPlainText(FromWindowsLines(window.text));
@@ -91,7 +92,8 @@ class MultiLineEdit : public Control {
           cursor.clearSelection();
         } else {
           cursor.setPosition(ToQtPosition(text, start));
-          cursor.setPosition(ToQtPosition(text, end < 0 ? static_cast<long>(text.size()) : end), QTextCursor::KeepAnchor);
+          cursor.setPosition(ToQtPosition(text, end < 0 ? static_cast<long>(text.size()) : end),
+                             QTextCursor::KeepAnchor);
         }
         edit_->setTextCursor(cursor);
         *result = 0;
@@ -123,7 +125,10 @@ class MultiLineEdit : public Control {
         *result = TRUE;
         return true;
       case EM_GETLINECOUNT: *result = edit_->document()->blockCount(); return true;
-      case EM_SCROLLCARET: edit_->ensureCursorVisible(); *result = TRUE; return true;
+      case EM_SCROLLCARET:
+        edit_->ensureCursorVisible();
+        *result = TRUE;
+        return true;
       case EM_LIMITTEXT: *result = 0; return true;
       default: return false;
     }
@@ -182,7 +187,10 @@ class ReadOnlyListing : public Control {
         *result = wParam != 0 ? TRUE : FALSE;
         return true;
       case EM_GETLINECOUNT: *result = static_cast<LRESULT>(view_->LineCount()); return true;
-      case EM_SCROLLCARET: view_->ShowCaret(); *result = TRUE; return true;
+      case EM_SCROLLCARET:
+        view_->ShowCaret();
+        *result = TRUE;
+        return true;
       case EM_LIMITTEXT: *result = 0; return true;
       default: return false;
     }
@@ -204,7 +212,10 @@ class LineEdit : public Control {
 
   bool Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
-      case WM_SETTEXT: edit_->setText(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "")); *result = TRUE; return true;
+      case WM_SETTEXT:
+        edit_->setText(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : ""));
+        *result = TRUE;
+        return true;
       case WM_GETTEXT: {
         *result = static_cast<LRESULT>(layer::CopyTruncated(Text(), reinterpret_cast<LPSTR>(lParam), wParam));
         return true;
@@ -221,13 +232,19 @@ class LineEdit : public Control {
         *result = 0;
         return true;
       }
-      case EM_REPLACESEL: edit_->insert(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "")); *result = 0; return true;
+      case EM_REPLACESEL:
+        edit_->insert(FromAnsi(lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : ""));
+        *result = 0;
+        return true;
       case EM_SETREADONLY:
         edit_->setReadOnly(wParam != 0);
         window.style = wParam != 0 ? (window.style | ES_READONLY) : (window.style & ~ES_READONLY);
         *result = TRUE;
         return true;
-      case EM_LIMITTEXT: edit_->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 1 << 30))); *result = 0; return true;
+      case EM_LIMITTEXT:
+        edit_->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 1 << 30)));
+        *result = 0;
+        return true;
       default: return false;
     }
   }

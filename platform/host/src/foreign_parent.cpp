@@ -42,7 +42,8 @@ ForeignParent::ForeignParent(void* display, unsigned long window, QSize size)
   // Events that came in during the first round trips already sit in Xlib's queue, where the
   // socket will not announce them: read them once the event loop runs (the handlers are set
   // by then).
-  QMetaObject::invokeMethod(notifier_.get(), [this] { ReadEvents(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      notifier_.get(), [this] { ReadEvents(); }, Qt::QueuedConnection);
 }
 
 ForeignParent::~ForeignParent() {

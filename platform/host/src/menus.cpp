@@ -16,11 +16,11 @@
 
 #include "core/strings.h"
 #include "host/app.h"
+#include "host/widget.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/resources.h"
 #include "queue.h"
-#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {
@@ -361,6 +361,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
   }
   --gPopupMenus;
   if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-  if (chosen != 0 && !(uFlags & TPM_NONOTIFY)) PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+  if (chosen != 0 && !(uFlags & TPM_NONOTIFY))
+    PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
   return TRUE;
 }

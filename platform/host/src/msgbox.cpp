@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/app.h"
+#include "host/window.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "queue.h"
-#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {
@@ -88,8 +88,8 @@ int Scripted(const Kind& kind, UINT type, std::string* logTail) {
   // An answer that names no button of this box: the default, and the log shows both.
   std::fprintf(stderr, "savers: answer \"%s\" does not fit a message box with %s; taking \"%s\"\n", answer->c_str(),
                kind.name, fallback.word);
-  *logTail = ",\"answer\":" + automation::JsonString(fallback.word) + ",\"default\":true,\"unmatched\":" +
-             automation::JsonString(*answer);
+  *logTail = ",\"answer\":" + automation::JsonString(fallback.word) +
+             ",\"default\":true,\"unmatched\":" + automation::JsonString(*answer);
   return fallback.id;
 }
 
@@ -128,9 +128,9 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
       if (button.id == result) tail = ",\"answer\":" + layer::automation::JsonString(button.word);
   }
   layer::automation::LogUi("{\"kind\":\"messagebox\",\"caption\":" + layer::automation::JsonString(caption) +
-                           ",\"text\":" + layer::automation::JsonString(text) + ",\"buttons\":" +
-                           layer::automation::JsonString(kind.name) + ",\"icon\":" +
-                           layer::automation::JsonString(IconName(uType)) + tail + "}");
+                           ",\"text\":" + layer::automation::JsonString(text) +
+                           ",\"buttons\":" + layer::automation::JsonString(kind.name) +
+                           ",\"icon\":" + layer::automation::JsonString(IconName(uType)) + tail + "}");
   return result;
 }
 

@@ -10,10 +10,10 @@
 #include "host/app.h"
 #include "host/classes.h"
 #include "host/cursors.h"
+#include "host/widget.h"
 #include "layer/host.h"
 #include "layer/threads.h"
 #include "queue.h"
-#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {

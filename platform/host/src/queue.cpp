@@ -11,14 +11,12 @@
 
 #include "queue.h"
 
-#include "layer/foreign_windows.h"
+#include <time.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +28,7 @@
 
 #include "host/app.h"
 #include "host/window.h"
+#include "layer/foreign_windows.h"
 #include "win/system.h"
 
 namespace layer::host::detail {
@@ -456,11 +455,9 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   auto queue = QueueOf(thread);
   if (!queue) return FALSE;
   std::lock_guard guard(queue->lock);
-  const auto removed =
-      std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
-  std::erase_if(queue->posted, [&](const MSG& m) {
-    return m.message == WM_TIMER && m.hwnd == hWnd && m.wParam == uIDEvent;
-  });
+  const auto removed = std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
+  std::erase_if(queue->posted,
+                [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hWnd && m.wParam == uIDEvent; });
   Settle(*queue);
   return removed > 0 ? TRUE : FALSE;
 }

@@ -1,6 +1,5 @@
 // The programs' registered resources and the Windows calls that find them.
 
-#include "core/strings.h"
 #include "layer/resources.h"
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/strings.h"
 #include "layer/paths.h"
 #include "win/resource.h"
 
@@ -70,7 +70,8 @@ Name::Name(const char* text) {
 bool Name::operator==(const Name& other) const { return number_ == other.number_ && text_ == other.text_; }
 
 Name Name::FromWin(LPCSTR name) {
-  if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) return Name(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
+  if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0)
+    return Name(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
   return Name(name);
 }
 

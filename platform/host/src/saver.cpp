@@ -1,25 +1,26 @@
 // The screen saver library: the entry that reads the switches, the saver window and its
 // default procedure, and one saver per user.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "host/app.h"
-#include "window_automation.h"
 #include "host/classes.h"
+#include "host/widget.h"
+#include "host/window.h"
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
 #include "menus.h"
 #include "saver_args.h"
-#include "host/widget.h"
 #include "win/scrnsave.h"
-#include "host/window.h"
 #include "win/system.h"
+#include "window_automation.h"
 
 namespace layer::host::detail {
 namespace {

@@ -2,6 +2,9 @@
 // once per process, the daemon's start folder, SIGTERM and SIGINT as the user's end, and a
 // saver window put into the window the switches name.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -10,19 +13,17 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "host/app.h"
-#include "window_automation.h"
 #include "desktop_source.h"
 #include "foreign_parent.h"
+#include "host/app.h"
+#include "host/widget.h"
+#include "host/window.h"
 #include "layer/host.h"
 #include "saver_args.h"
-#include "host/widget.h"
 #include "win/files.h"
 #include "win/system.h"
-#include "host/window.h"
+#include "window_automation.h"
 
 namespace layer::host::detail {
 namespace {

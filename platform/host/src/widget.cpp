@@ -19,9 +19,9 @@
 
 #include "host/app.h"
 #include "host/classes.h"
+#include "host/window.h"
 #include "layer/host.h"
 #include "queue.h"
-#include "host/window.h"
 
 namespace layer::host::detail {
 namespace {
@@ -135,7 +135,8 @@ QImage* DirectTarget(QPainter& painter) {
   if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
   auto* image = static_cast<QImage*>(device);
   const QImage::Format format = image->format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
     return nullptr;
   if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return nullptr;
   if (painter.deviceTransform().type() > QTransform::TxTranslate) return nullptr;
@@ -162,7 +163,8 @@ void HostWidget::paintEvent(QPaintEvent* event) {
     for (const QRect& r : inside) {
       const QRect device = r.translated(offset).intersected(target->rect());
       if (device.isEmpty()) continue;
-      std::uint32_t* corner = bits + static_cast<std::size_t>(device.top()) * wordsPerRow + static_cast<std::size_t>(device.left());
+      std::uint32_t* corner =
+          bits + static_cast<std::size_t>(device.top()) * wordsPerRow + static_cast<std::size_t>(device.left());
       gfx::ConvertArea(*display, AreaOf(device.translated(-offset)), corner, static_cast<int>(target->bytesPerLine()));
     }
     return;
@@ -170,7 +172,8 @@ void HostWidget::paintEvent(QPaintEvent* event) {
   // Any other device (a grab into a picture): through a picture of the area.
   const QRect area = inside.boundingRect();
   QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
-  gfx::ConvertArea(*display, AreaOf(area), reinterpret_cast<std::uint32_t*>(part.bits()), static_cast<int>(part.bytesPerLine()));
+  gfx::ConvertArea(*display, AreaOf(area), reinterpret_cast<std::uint32_t*>(part.bits()),
+                   static_cast<int>(part.bytesPerLine()));
   painter.setClipRegion(inside);
   painter.drawImage(area.topLeft(), part);
 }
@@ -185,8 +188,8 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
   const WPARAM vk = VirtualKey(event->key());
   if (vk == 0 && event->text().isEmpty()) return;
   const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
-  Post(hwnd_, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk != 0 ? vk : static_cast<WPARAM>(event->text().at(0).toUpper().unicode()),
-       KeyData(event, false));
+  Post(hwnd_, sys ? WM_SYSKEYDOWN : WM_KEYDOWN,
+       vk != 0 ? vk : static_cast<WPARAM>(event->text().at(0).toUpper().unicode()), KeyData(event, false));
   if (!event->text().isEmpty() && event->text().at(0).unicode() < 256)
     Post(hwnd_, sys ? WM_SYSCHAR : WM_CHAR, event->text().at(0).unicode(), KeyData(event, false));
 }

@@ -7,9 +7,9 @@
 
 #include "host/app.h"
 #include "host/controls.h"
+#include "host/widget.h"
 #include "layer/automation.h"
 #include "queue.h"
-#include "host/widget.h"
 
 namespace layer::host::detail {
 namespace {
@@ -25,9 +25,8 @@ void DumpTree(HWND parent, const std::string& title, std::vector<std::string>* l
     if (child->control) {
       std::string items;
       for (const auto& item : child->control->Items()) items += (items.empty() ? "" : ",") + JsonString(item);
-      lines->push_back("{\"window\":" + JsonString(title) + ",\"id\":" + std::to_string(child->id) +
-                       ",\"kind\":" + JsonString(child->control->Kind()) +
-                       ",\"text\":" + JsonString(child->control->Text()) +
+      lines->push_back("{\"window\":" + JsonString(title) + ",\"id\":" + std::to_string(child->id) + ",\"kind\":" +
+                       JsonString(child->control->Kind()) + ",\"text\":" + JsonString(child->control->Text()) +
                        ",\"enabled\":" + (IsWindowEnabled(child->handle) ? "true" : "false") +
                        ",\"visible\":" + ((child->style & WS_VISIBLE) ? "true" : "false") +
                        ",\"checked\":" + (child->control->Checked() ? "true" : "false") + ",\"items\":[" + items +
@@ -43,8 +42,7 @@ void Capture(const WindowPtr& window, const std::string& path) {
   // A window with controls is captured as the toolkit draws it, controls and menu bar included;
   // a saver window is its display exactly as presented.
   const bool hasControls = !ChildrenOf(window->handle).empty();
-  const QImage frame =
-      hasControls && window->frame ? window->frame->grab().toImage() : window->client->Frame();
+  const QImage frame = hasControls && window->frame ? window->frame->grab().toImage() : window->client->Frame();
   if (frame.isNull()) return;
   QSaveFile file(QString::fromLocal8Bit(path.c_str()));
   if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.commit())

@@ -11,19 +11,19 @@
 #include <utility>
 
 #include "host/app.h"
-#include "window_automation.h"
 #include "host/classes.h"
 #include "host/controls.h"
 #include "host/cursors.h"
+#include "host/widget.h"
+#include "host/window.h"
 #include "layer/foreign_windows.h"
 #include "layer/host.h"
 #include "layer/paths.h"
 #include "menus.h"
 #include "paint.h"
 #include "queue.h"
-#include "host/widget.h"
-#include "host/window.h"
 #include "win/system.h"
+#include "window_automation.h"
 
 namespace layer::host::detail {
 namespace {
@@ -232,8 +232,7 @@ void ClientResized(const WindowPtr& window, int width, int height) {
   }
   MakeDisplay(window);
   InvalidateRect(window->handle, nullptr, TRUE);
-  SendMessageA(window->handle, WM_SIZE, SIZE_RESTORED,
-               MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
+  SendMessageA(window->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
 }
 
 void SetMenuHeight(const WindowPtr& window, int height) {
@@ -272,8 +271,8 @@ void SetSaverWindow(HWND window) {
 
 using namespace layer::host::detail;
 
-HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   if (lpClassName == nullptr || IS_INTRESOURCE(lpClassName)) return nullptr;
   auto cls = FindClass(lpClassName);
   if (!cls) {
@@ -301,7 +300,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
   if (child)
     window->id = reinterpret_cast<UINT_PTR>(hMenu);
   else
-    window->menu = hMenu != nullptr ? hMenu : (cls->menuName.empty() ? nullptr : LoadMenuA(hInstance, cls->menuName.c_str()));
+    window->menu =
+        hMenu != nullptr ? hMenu : (cls->menuName.empty() ? nullptr : LoadMenuA(hInstance, cls->menuName.c_str()));
 
   const QSize screen = ScreenSize();
   if (!child && (dwStyle & WS_POPUP) == 0) {
@@ -334,7 +334,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
   Place(window);
   if (window->control == nullptr) MakeDisplay(window);
 
-  CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+  CREATESTRUCTA cs{lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                    lpWindowName, lpClassName, dwExStyle};
   const LPARAM create = reinterpret_cast<LPARAM>(&cs);
   if (CallProc(window, WM_NCCREATE, 0, create) == FALSE || CallProc(window, WM_CREATE, 0, create) == -1) {
@@ -342,7 +342,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     return nullptr;
   }
   const RECT client = ClientRect(*window);
-  CallProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+  CallProc(window, WM_SIZE, SIZE_RESTORED,
+           MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   CallProc(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(window->rect.left), static_cast<WORD>(window->rect.top)));
   if (!Find(window->handle)) return nullptr;  // destroyed while being created
   if (dwStyle & WS_VISIBLE) {
@@ -504,13 +505,14 @@ BOOL IsWindowEnabled(HWND hWnd) {
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
   return SendMessageA(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString != nullptr ? lpString : "")) ? TRUE
-                                                                                                        : FALSE;
+                                                                                                          : FALSE;
 }
 
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
   if (lpString == nullptr || nMaxCount <= 0) return 0;
   lpString[0] = '\0';
-  return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+  return static_cast<int>(
+      SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 int GetWindowTextLengthA(HWND hWnd) { return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0)); }

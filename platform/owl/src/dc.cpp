@@ -14,8 +14,8 @@ void RestoreDesktop() {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   HDC dc = GetDC(nullptr);
-  StretchDIBits(dc, 0, 0, desktop.width, desktop.height, 0, 0, desktop.width, desktop.height,
-                desktop.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 0, 0, desktop.width, desktop.height, 0, 0, desktop.width, desktop.height, desktop.pixels.data(),
+                &info, DIB_RGB_COLORS, SRCCOPY);
   ReleaseDC(nullptr, dc);
 }
 

@@ -1,10 +1,11 @@
+#include "owl/window.h"
+
 #include <string>
 
+#include "layer/host.h"
 #include "owl/applicat.h"
-#include "owl/window.h"
 #include "win/process.h"
 #include "win/system.h"
-#include "layer/host.h"
 
 // ---- TModule ----
 
@@ -29,7 +30,8 @@ void TWindow::GetWindowClass(WNDCLASSA& wndClass) {
   wndClass = WNDCLASSA{};
   wndClass.style = CS_DBLCLKS;
   wndClass.lpfnWndProc = StdWndProc;
-  wndClass.hInstance = Module != nullptr ? Module->GetInstance() : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
+  wndClass.hInstance =
+      Module != nullptr ? Module->GetInstance() : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
   wndClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wndClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
   wndClass.lpszClassName = GetClassNameA();
@@ -38,7 +40,8 @@ void TWindow::GetWindowClass(WNDCLASSA& wndClass) {
 bool TWindow::Create() {
   if (Handle != nullptr) return true;
   const char* className = GetClassNameA();
-  HINSTANCE instance = Module != nullptr ? Module->GetInstance() : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
+  HINSTANCE instance =
+      Module != nullptr ? Module->GetInstance() : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
   WNDCLASSA existing{};
   if (!GetClassInfoA(instance, className, &existing)) {
     WNDCLASSA wndClass{};
@@ -103,7 +106,9 @@ LRESULT TWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: EvLButtonDown(keys, point); break;
     case WM_RBUTTONDOWN: EvRButtonDown(keys, point); break;
     case WM_MBUTTONDOWN: EvMButtonDown(keys, point); break;
-    case WM_KEYDOWN: EvKeyDown(keys, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))); break;
+    case WM_KEYDOWN:
+      EvKeyDown(keys, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));
+      break;
     case WM_SYSKEYDOWN:
       EvSysKeyDown(keys, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));
       break;
@@ -143,8 +148,7 @@ LRESULT CALLBACK TWindow::StdWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 // ---- TFrameWindow ----
 
-TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient,
-                           TModule* module)
+TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWnd, bool shrinkToClient, TModule* module)
     : TWindow(parent, title, module), ClientWnd(clientWnd), ShrinkToClient(shrinkToClient) {
   Attr.Style = WS_OVERLAPPEDWINDOW;
   Attr.X = Attr.Y = Attr.W = Attr.H = CW_USEDEFAULT;

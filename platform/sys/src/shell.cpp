@@ -135,8 +135,7 @@ BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWi
       if (pvParam) *static_cast<BOOL*>(pvParam) = session.saverRunning ? TRUE : FALSE;
       session.saverRunning = uiParam != 0;
       return TRUE;
-    default:
-      return Fail(ERROR_INVALID_PARAMETER);
+    default: return Fail(ERROR_INVALID_PARAMETER);
   }
 }
 

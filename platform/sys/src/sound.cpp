@@ -157,9 +157,7 @@ class Player {
 
   void Handle(Job job, Playing& playing) {
     switch (job.kind) {
-      case Job::Kind::Probe:
-        job.done->Start(!QMediaDevices::defaultAudioOutput().isNull());
-        break;
+      case Job::Kind::Probe: job.done->Start(!QMediaDevices::defaultAudioOutput().isNull()); break;
       case Job::Kind::Stop:
         End(playing);
         job.done->Finish();

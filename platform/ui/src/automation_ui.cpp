@@ -51,9 +51,8 @@ void TakeDialogAnswer(HWND dialog) {
   if (!understood) {
     std::fprintf(stderr, "savers: answer \"%s\" does not fit the dialog \"%s\"; it stays open\n", answer->c_str(),
                  CaptionOf(dialog).c_str());
-    automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(CaptionOf(dialog)) +
-                      ",\"template\":" + TemplateJson(state->templateName) +
-                      ",\"unmatched\":" + JsonString(*answer) + "}");
+    automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(CaptionOf(dialog)) + ",\"template\":" +
+                      TemplateJson(state->templateName) + ",\"unmatched\":" + JsonString(*answer) + "}");
     return;
   }
   state = StateOf(dialog);

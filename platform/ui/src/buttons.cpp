@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "host/app.h"
 #include "control_base.h"
-#include "ui_classes.h"
+#include "host/app.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {
@@ -35,9 +35,9 @@ class StateButton : public Base {
       case BS_AUTO3STATE: {
         auto* box = qobject_cast<QCheckBox*>(this);
         if (box == nullptr) break;
-        const Qt::CheckState next = box->checkState() == Qt::Unchecked       ? Qt::Checked
-                                    : box->checkState() == Qt::Checked        ? Qt::PartiallyChecked
-                                                                              : Qt::Unchecked;
+        const Qt::CheckState next = box->checkState() == Qt::Unchecked ? Qt::Checked
+                                    : box->checkState() == Qt::Checked ? Qt::PartiallyChecked
+                                                                       : Qt::Unchecked;
         box->setCheckState(next);
         break;
       }
@@ -101,20 +101,30 @@ class Button : public UiControl, public QObject {
 
   bool Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
-      case WM_SETTEXT: button_->setText(FromAnsi(ArgText(lParam))); *result = TRUE; return true;
+      case WM_SETTEXT:
+        button_->setText(FromAnsi(ArgText(lParam)));
+        *result = TRUE;
+        return true;
       case WM_GETTEXT: *result = CopyText(Text(), wParam, lParam); return true;
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;
       case BM_GETCHECK: *result = static_cast<LRESULT>(CheckState()); return true;
-      case BM_SETCHECK: SetCheckState(static_cast<UINT>(wParam)); *result = 0; return true;
+      case BM_SETCHECK:
+        SetCheckState(static_cast<UINT>(wParam));
+        *result = 0;
+        return true;
       case BM_GETSTATE:
         *result = static_cast<LRESULT>(CheckState() | (button_->isDown() ? BST_PUSHED : 0u) |
                                        (button_->hasFocus() ? BST_FOCUS : 0u));
         return true;
-      case BM_SETSTATE: button_->setDown(wParam != 0); *result = 0; return true;
+      case BM_SETSTATE:
+        button_->setDown(wParam != 0);
+        *result = 0;
+        return true;
       case BM_SETSTYLE: {
         const DWORD type = static_cast<DWORD>(wParam) & BS_TYPEMASK;
         window.style = (window.style & ~BS_TYPEMASK) | type;
-        if (auto* push = qobject_cast<QPushButton*>(button_); push && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+        if (auto* push = qobject_cast<QPushButton*>(button_);
+            push && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
           type_ = type;
           push->setDefault(type == BS_DEFPUSHBUTTON);
         }
@@ -180,7 +190,10 @@ class GroupBox : public UiControl {
   std::string Text() const override { return ToAnsi(box_->title()); }
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
-      case WM_SETTEXT: box_->setTitle(FromAnsi(ArgText(lParam))); *result = TRUE; return true;
+      case WM_SETTEXT:
+        box_->setTitle(FromAnsi(ArgText(lParam)));
+        *result = TRUE;
+        return true;
       case WM_GETTEXT: *result = CopyText(Text(), wParam, lParam); return true;
       case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(Text().size()); return true;
       case BM_GETCHECK: *result = BST_UNCHECKED; return true;

@@ -1,9 +1,10 @@
 // Registers this library's control classes and the dialog class with the host's class table.
 
+#include "host/classes.h"
+
 #include <mutex>
 
 #include "host/app.h"
-#include "host/classes.h"
 #include "ui_classes.h"
 #include "win/commctrl.h"
 

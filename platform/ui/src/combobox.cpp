@@ -11,11 +11,11 @@
 #include <cstring>
 #include <functional>
 
-#include "host/app.h"
 #include "control_base.h"
+#include "host/app.h"
+#include "host/window.h"
 #include "item_list.h"
 #include "ui_classes.h"
-#include "host/window.h"
 
 namespace layer::ui {
 namespace {
@@ -114,12 +114,15 @@ class ComboBox : public UiControl, public QObject {
       case CB_SETITEMDATA: *result = items_.SetData(index, lParam, CB_OKAY, CB_ERR); return true;
       case CB_GETITEMDATA: *result = items_.Data(index, CB_ERR); return true;
       case CB_LIMITTEXT:
-        if (editable_) box_->lineEdit()->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 1 << 30)));
+        if (editable_)
+          box_->lineEdit()->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(wParam, 1 << 30)));
         *result = TRUE;
         return true;
       case CB_SHOWDROPDOWN:
-        if (wParam) box_->showPopup();
-        else box_->hidePopup();
+        if (wParam)
+          box_->showPopup();
+        else
+          box_->hidePopup();
         *result = TRUE;
         return true;
       case CB_GETDROPPEDSTATE: *result = box_->view()->isVisible() ? TRUE : FALSE; return true;

@@ -33,8 +33,7 @@ LRESULT UiControl::Notify(NMHDR* header, UINT code) const {
 void UiControl::Scroll(UINT message, WORD code, int position) const {
   auto window = host::detail::Find(hwnd_);
   if (!window || window->parent == nullptr) return;
-  SendMessageA(window->parent, message, MAKEWPARAM(code, static_cast<WORD>(position)),
-               reinterpret_cast<LPARAM>(hwnd_));
+  SendMessageA(window->parent, message, MAKEWPARAM(code, static_cast<WORD>(position)), reinterpret_cast<LPARAM>(hwnd_));
 }
 
 LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer) {

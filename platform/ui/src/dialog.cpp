@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <map>
 
-#include "host/app.h"
 #include "automation_ui.h"
-#include "host/classes.h"
 #include "control_base.h"
 #include "dialog_impl.h"
-#include "layer/host.h"
-#include "ui_classes.h"
+#include "host/app.h"
+#include "host/classes.h"
 #include "host/widget.h"
 #include "host/window.h"
+#include "layer/host.h"
+#include "ui_classes.h"
 #include "win/system.h"
 
 namespace layer::ui {
@@ -47,7 +47,8 @@ void BaseUnits(const QFont& font, int* x, int* y) {
 
 int MulDivRound(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
-  return static_cast<int>(product >= 0 ? (product + denominator / 2) / denominator : (product - denominator / 2) / denominator);
+  return static_cast<int>(product >= 0 ? (product + denominator / 2) / denominator
+                                       : (product - denominator / 2) / denominator);
 }
 
 INT_PTR CallDialogProc(DLGPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -238,9 +239,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const resources::Name& name, HWND pa
     r = RECT{MulDivRound(r.left, state->baseX, 4), MulDivRound(r.top, state->baseY, 8),
              MulDivRound(r.right, state->baseX, 4), MulDivRound(r.bottom, state->baseY, 8)};
     const auto id = static_cast<UINT_PTR>(static_cast<WORD>(item.id));
-    HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, r.left,
-                                   r.top, r.right - r.left, r.bottom - r.top, hwnd, reinterpret_cast<HMENU>(id),
-                                   instance, nullptr);
+    HWND control =
+        CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, hwnd, reinterpret_cast<HMENU>(id), instance, nullptr);
     if (control == nullptr) {
       std::fprintf(stderr, "savers: dialog template %s: control %d of class \"%s\" could not be made\n", label.c_str(),
                    item.id, item.className.c_str());
@@ -364,10 +365,11 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
                                  dwInitParam, true);
   if (hwnd == nullptr) return -1;
   DialogState* state = StateOf(hwnd);
-  if (!state->ended) RunModal(hwnd, hWndParent, [hwnd] {
-    const DialogState* s = StateOf(hwnd);
-    return s == nullptr || s->ended;
-  });
+  if (!state->ended)
+    RunModal(hwnd, hWndParent, [hwnd] {
+      const DialogState* s = StateOf(hwnd);
+      return s == nullptr || s->ended;
+    });
   state = StateOf(hwnd);
   const INT_PTR result = state != nullptr && state->ended ? state->result : 0;
   if (state != nullptr && state->shown) LogDialog(hwnd, *state, result);

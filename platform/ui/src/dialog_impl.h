@@ -17,8 +17,8 @@ struct DialogState {
   bool ended = false;
   bool shown = false;
   INT_PTR result = 0;
-  int baseX = 6;  // pixels per 4 horizontal dialog units
-  int baseY = 13; // pixels per 8 vertical dialog units
+  int baseX = 6;   // pixels per 4 horizontal dialog units
+  int baseY = 13;  // pixels per 8 vertical dialog units
   std::string templateName;
   std::string answer;  // the scripted answer that closed it, if any
 };
@@ -35,7 +35,7 @@ struct DialogSpec {
   std::string caption;
   std::string fontName;  // empty: the default dialog font
   int pointSize = 8;
-  short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  short x = 0, y = 0, cx = 0, cy = 0;     // dialog units
   int pixelWidth = -1, pixelHeight = -1;  // when given, the size in pixels instead of cx, cy
   DLGPROC proc = nullptr;
   bool modal = false;

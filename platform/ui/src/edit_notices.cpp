@@ -9,8 +9,8 @@
 #include <QPlainTextEdit>
 
 #include "control_base.h"
-#include "ui_classes.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {
@@ -50,8 +50,10 @@ class NotifyingEdit : public UiControl, public QObject {
         return handled;
       }
       case EM_GETLIMITTEXT:
-        if (auto* line = qobject_cast<QLineEdit*>(Widget())) *result = line->maxLength();
-        else *result = 0x7FFFFFFE;
+        if (auto* line = qobject_cast<QLineEdit*>(Widget()))
+          *result = line->maxLength();
+        else
+          *result = 0x7FFFFFFE;
         return true;
       default: return inner_->Handle(window, msg, wParam, lParam, result);
     }

@@ -12,6 +12,7 @@
 
 #include "core/strings.h"
 #include "host/app.h"
+#include "host/window.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "layer/host.h"
@@ -20,7 +21,6 @@
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/system.h"
-#include "host/window.h"
 
 namespace layer::ui {
 namespace {
@@ -157,7 +157,9 @@ QString QtPattern(const std::string& pattern) {
   for (char c : pattern) {
     const auto u = static_cast<unsigned char>(c);
     if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
-      out += QStringLiteral("[%1%2]").arg(QChar(static_cast<char16_t>(u | 0x20))).arg(QChar(static_cast<char16_t>(u & ~0x20)));
+      out += QStringLiteral("[%1%2]")
+                 .arg(QChar(static_cast<char16_t>(u | 0x20)))
+                 .arg(QChar(static_cast<char16_t>(u & ~0x20)));
     else
       out += QChar(static_cast<char16_t>(u));
   }
@@ -166,8 +168,8 @@ QString QtPattern(const std::string& pattern) {
 
 struct Outcome {
   bool chosen = false;
-  std::string path;     // Windows path
-  std::string answer;   // for the log
+  std::string path;    // Windows path
+  std::string answer;  // for the log
   std::string error;
   int filterIndex = 0;
 };
@@ -214,7 +216,7 @@ Outcome Interactive(const Request& request, HWND owner) {
   } else {
     dialog.setAcceptMode(request.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mode == Mode::Open && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                                          : QFileDialog::AnyFile);
+                                                                                         : QFileDialog::AnyFile);
     QStringList filters;
     for (const auto& filter : request.filters) {
       QStringList patterns;
@@ -303,7 +305,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
   request.flags = ofn->Flags;
   request.filters = ParseFilters(ofn->lpstrFilter);
   request.filterIndex = ofn->nFilterIndex > 0 && ofn->nFilterIndex <= request.filters.size()
-                            ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
+                            ? static_cast<int>(ofn->nFilterIndex) - 1
+                            : 0;
   request.title = ofn->lpstrTitle != nullptr ? ofn->lpstrTitle : (save ? "Save As" : "Open");
   if (ofn->lpstrDefExt != nullptr) request.defaultExtension = ofn->lpstrDefExt;
   const std::string preset(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
@@ -317,8 +320,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
       layer::host::Automated() ? Scripted(request, ofn->hwndOwner) : Interactive(request, ofn->hwndOwner);
   Log(request, outcome);
   if (!outcome.chosen || !Deliver(outcome, request, ofn)) return FALSE;
-  if (!(ofn->Flags & OFN_NOCHANGEDIR))
-    SetCurrentDirectoryA(FolderOf(outcome.path).c_str());
+  if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(FolderOf(outcome.path).c_str());
   return TRUE;
 }
 

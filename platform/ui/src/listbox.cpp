@@ -7,11 +7,11 @@
 #include <QSignalBlocker>
 #include <cstring>
 
-#include "host/app.h"
 #include "control_base.h"
+#include "host/app.h"
+#include "host/window.h"
 #include "item_list.h"
 #include "ui_classes.h"
-#include "host/window.h"
 
 namespace layer::ui {
 namespace {
@@ -124,6 +124,8 @@ class ListBox : public UiControl, public QObject {
 
 }  // namespace
 
-std::unique_ptr<Control> MakeListBox(Window& window, QWidget* parent) { return std::make_unique<ListBox>(window, parent); }
+std::unique_ptr<Control> MakeListBox(Window& window, QWidget* parent) {
+  return std::make_unique<ListBox>(window, parent);
+}
 
 }  // namespace layer::ui

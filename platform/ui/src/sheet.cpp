@@ -7,12 +7,12 @@
 #include <map>
 
 #include "automation_ui.h"
-#include "host/cursors.h"
 #include "dialog_impl.h"
+#include "host/cursors.h"
+#include "host/window.h"
 #include "layer/automation.h"
 #include "sheet_impl.h"
 #include "ui_classes.h"
-#include "host/window.h"
 
 struct PropSheetPageHandle {
   PROPSHEETPAGEA page;
@@ -146,7 +146,9 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case PSM_GETTABCONTROL: SetResult(hwnd, reinterpret_cast<LONG_PTR>(sheet->tab)); return TRUE;
     case PSM_GETCURRENTPAGEHWND:
-      SetResult(hwnd, sheet->current >= 0 ? reinterpret_cast<LONG_PTR>(sheet->pages[static_cast<size_t>(sheet->current)]->hwnd) : 0);
+      SetResult(hwnd, sheet->current >= 0
+                          ? reinterpret_cast<LONG_PTR>(sheet->pages[static_cast<size_t>(sheet->current)]->hwnd)
+                          : 0);
       return TRUE;
     default: return FALSE;
   }
@@ -172,7 +174,8 @@ bool CollectPages(const PROPSHEETHEADERA& header, Sheet* sheet) {
     auto dialog = resources::FindDialog(name);
     if (!dialog || !dialog->error.empty()) {
       std::fprintf(stderr, "savers: PropertySheetA: page %u: %s\n", i,
-                   dialog ? dialog->error.c_str() : ("dialog template " + resources::DialogName(name) + " is not registered").c_str());
+                   dialog ? dialog->error.c_str()
+                          : ("dialog template " + resources::DialogName(name) + " is not registered").c_str());
       return false;
     }
     auto page = std::make_unique<SheetPage>();
@@ -227,7 +230,9 @@ LRESULT NotifyPage(const Sheet& sheet, int index, UINT code, LPARAM lParam) {
   return SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
-bool LeaveCurrent(Sheet& sheet) { return sheet.current < 0 || NotifyPage(sheet, sheet.current, PSN_KILLACTIVE, 0) == 0; }
+bool LeaveCurrent(Sheet& sheet) {
+  return sheet.current < 0 || NotifyPage(sheet, sheet.current, PSN_KILLACTIVE, 0) == 0;
+}
 
 LRESULT ActivatePage(Sheet& sheet, int index) {
   if (index < 0 || index >= static_cast<int>(sheet.pages.size())) return -1;
@@ -254,7 +259,8 @@ LRESULT ActivatePage(Sheet& sheet, int index) {
 int PageByTemplateId(const Sheet& sheet, LRESULT id) {
   for (size_t i = 0; i < sheet.pages.size(); ++i) {
     const LPCSTR name = sheet.pages[i]->psp.pszTemplate;
-    if (IS_INTRESOURCE(name) && static_cast<LRESULT>(reinterpret_cast<ULONG_PTR>(name)) == id) return static_cast<int>(i);
+    if (IS_INTRESOURCE(name) && static_cast<LRESULT>(reinterpret_cast<ULONG_PTR>(name)) == id)
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -262,7 +268,8 @@ int PageByTemplateId(const Sheet& sheet, LRESULT id) {
 void EndSheet(Sheet& sheet, INT_PTR result) { EndDialog(sheet.hwnd, result); }
 
 void CancelSheet(Sheet& sheet, bool closeBox) {
-  for (int i = 0; i < static_cast<int>(sheet.pages.size()); ++i) NotifyPage(sheet, i, PSN_RESET, closeBox ? TRUE : FALSE);
+  for (int i = 0; i < static_cast<int>(sheet.pages.size()); ++i)
+    NotifyPage(sheet, i, PSN_RESET, closeBox ? TRUE : FALSE);
   EndSheet(sheet, 0);
 }
 
@@ -274,13 +281,20 @@ HWND MakeSheetButton(const Sheet& sheet, int id, const char* text, DWORD style, 
 bool SheetAnswer(HWND hwnd, const std::string& answer) {
   Sheet* sheet = SheetOf(hwnd);
   if (sheet == nullptr) return false;
-  if (answer == "cancel") Press(*sheet, PSBTN_CANCEL);
-  else if (answer == "ok") Press(*sheet, sheet->wizard ? PSBTN_FINISH : PSBTN_OK);
-  else if (answer == "apply" && !sheet->wizard) Press(*sheet, PSBTN_APPLYNOW);
-  else if (answer == "next" && sheet->wizard) Press(*sheet, PSBTN_NEXT);
-  else if (answer == "back" && sheet->wizard) Press(*sheet, PSBTN_BACK);
-  else if (answer == "finish" && sheet->wizard) Press(*sheet, PSBTN_FINISH);
-  else return false;
+  if (answer == "cancel")
+    Press(*sheet, PSBTN_CANCEL);
+  else if (answer == "ok")
+    Press(*sheet, sheet->wizard ? PSBTN_FINISH : PSBTN_OK);
+  else if (answer == "apply" && !sheet->wizard)
+    Press(*sheet, PSBTN_APPLYNOW);
+  else if (answer == "next" && sheet->wizard)
+    Press(*sheet, PSBTN_NEXT);
+  else if (answer == "back" && sheet->wizard)
+    Press(*sheet, PSBTN_BACK);
+  else if (answer == "finish" && sheet->wizard)
+    Press(*sheet, PSBTN_FINISH);
+  else
+    return false;
   return true;
 }
 
@@ -363,7 +377,8 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
     const bool apply = !(lppsph->dwFlags & PSH_NOAPPLYNOW);
     int x = width - kMargin - kButtonWidth;
     if (apply) {
-      HWND button = MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth, kButtonHeight);
+      HWND button = MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth,
+                                    kButtonHeight);
       EnableWindow(button, FALSE);
       x -= kButtonWidth + 6;
     }
@@ -377,17 +392,18 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
     GetWindowRect(lppsph->hwndParent, &around);
   else
     GetClientRect(GetDesktopWindow(), &around);
-  MoveWindow(hwnd, around.left + (around.right - around.left - width) / 2, around.top + (around.bottom - around.top - height) / 2,
-             width, height, FALSE);
+  MoveWindow(hwnd, around.left + (around.right - around.left - width) / 2,
+             around.top + (around.bottom - around.top - height) / 2, width, height, FALSE);
 
   if ((lppsph->dwFlags & PSH_USECALLBACK) && lppsph->pfnCallback != nullptr) lppsph->pfnCallback(hwnd, 1, 0);
   ActivatePage(sheet, StartPage(*lppsph, sheet));
 
   DialogState* state = StateOf(hwnd);
-  if (state != nullptr && !state->ended) RunModal(hwnd, lppsph->hwndParent, [hwnd] {
-    const DialogState* s = StateOf(hwnd);
-    return s == nullptr || s->ended;
-  });
+  if (state != nullptr && !state->ended)
+    RunModal(hwnd, lppsph->hwndParent, [hwnd] {
+      const DialogState* s = StateOf(hwnd);
+      return s == nullptr || s->ended;
+    });
   state = StateOf(hwnd);
   const INT_PTR result = state != nullptr && state->ended ? state->result : 0;
   if (state != nullptr && state->shown) LogSheet(sheet, *state, result);

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <cstdlib>
 
-#include "host/app.h"
 #include "control_base.h"
+#include "host/app.h"
 #include "host/cursors.h"
-#include "ui_classes.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {
@@ -72,12 +72,13 @@ class Static : public UiControl {
  private:
   void Show() {
     if (type_ == SS_ICON) {
-      if (!text_.empty()) icon_ = LoadIconA(instance_, text_[0] == '#' ? MAKEINTRESOURCEA(static_cast<WORD>(std::atoi(text_.c_str() + 1))) : text_.c_str());
+      if (!text_.empty())
+        icon_ = LoadIconA(instance_, text_[0] == '#' ? MAKEINTRESOURCEA(static_cast<WORD>(std::atoi(text_.c_str() + 1)))
+                                                     : text_.c_str());
       ShowIcon();
       return;
     }
-    if (type_ != SS_LEFT && type_ != SS_CENTER && type_ != SS_RIGHT && type_ != SS_SIMPLE &&
-        type_ != SS_LEFTNOWORDWRAP)
+    if (type_ != SS_LEFT && type_ != SS_CENTER && type_ != SS_RIGHT && type_ != SS_SIMPLE && type_ != SS_LEFTNOWORDWRAP)
       return;
     label_->setText(FromAnsi(noPrefix_ ? text_ : WithoutMnemonics(text_)));
   }
@@ -98,6 +99,8 @@ class Static : public UiControl {
 
 }  // namespace
 
-std::unique_ptr<Control> MakeStatic(Window& window, QWidget* parent) { return std::make_unique<Static>(window, parent); }
+std::unique_ptr<Control> MakeStatic(Window& window, QWidget* parent) {
+  return std::make_unique<Static>(window, parent);
+}
 
 }  // namespace layer::ui

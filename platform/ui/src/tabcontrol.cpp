@@ -6,11 +6,11 @@
 #include <QTabBar>
 #include <algorithm>
 
-#include "host/app.h"
 #include "control_base.h"
+#include "host/app.h"
 #include "host/cursors.h"
-#include "ui_classes.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {

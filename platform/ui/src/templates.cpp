@@ -40,9 +40,7 @@ std::string CheckIds(const std::string& name, const std::vector<StoredItem>& ite
 
 }  // namespace
 
-std::string DialogName(const Name& name) {
-  return name.IsNumber() ? std::to_string(name.Number()) : name.Text();
-}
+std::string DialogName(const Name& name) { return name.IsNumber() ? std::to_string(name.Number()) : name.Text(); }
 
 bool RegisterDialog(Name name, const DialogTemplate& dialog) {
   auto stored = std::make_shared<StoredDialog>();

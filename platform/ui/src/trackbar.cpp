@@ -19,8 +19,8 @@
 #include <algorithm>
 
 #include "control_base.h"
-#include "ui_classes.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {
@@ -67,7 +67,7 @@ class Trackbar : public UiControl {
     slider_->setFocusPolicy(Qt::StrongFocus);
     if (vertical_) slider_->setInvertedAppearance(true);  // the minimum is at the top
     if (!(window.style & TBS_NOTICKS)) {
-      slider_->setTickPosition((window.style & TBS_BOTH) ? QSlider::TicksBothSides
+      slider_->setTickPosition((window.style & TBS_BOTH)  ? QSlider::TicksBothSides
                                : (window.style & TBS_TOP) ? QSlider::TicksAbove
                                                           : QSlider::TicksBelow);
       slider_->setTickInterval((window.style & TBS_AUTOTICKS) ? 1 : 0);
@@ -91,12 +91,14 @@ class Trackbar : public UiControl {
       case TBM_GETRANGEMAX: *result = slider_->maximum(); return true;
       case TBM_SETPOS: slider_->setValue(static_cast<int>(lParam)); return true;
       case TBM_SETRANGE:
-        SetRange(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))), static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
+        SetRange(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
         return true;
       case TBM_SETRANGEMIN: SetRange(static_cast<int>(lParam), slider_->maximum()); return true;
       case TBM_SETRANGEMAX: SetRange(slider_->minimum(), static_cast<int>(lParam)); return true;
       case TBM_SETTICFREQ:
-        if (slider_->tickPosition() != QSlider::NoTicks) slider_->setTickInterval(std::max(1, static_cast<int>(wParam)));
+        if (slider_->tickPosition() != QSlider::NoTicks)
+          slider_->setTickInterval(std::max(1, static_cast<int>(wParam)));
         return true;
       case TBM_CLEARTICS: return true;
       case TBM_SETTIC: *result = TRUE; return true;
@@ -106,7 +108,10 @@ class Trackbar : public UiControl {
         pageSet_ = true;
         return true;
       case TBM_GETPAGESIZE: *result = pageSize_; return true;
-      case TBM_SETLINESIZE: *result = lineSize_; lineSize_ = static_cast<int>(lParam); return true;
+      case TBM_SETLINESIZE:
+        *result = lineSize_;
+        lineSize_ = static_cast<int>(lParam);
+        return true;
       case TBM_GETLINESIZE: *result = lineSize_; return true;
       case TBM_SETSEL:
       case TBM_SETSELSTART:
@@ -259,6 +264,8 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
 
 }  // namespace
 
-std::unique_ptr<Control> MakeTrackbar(Window& window, QWidget* parent) { return std::make_unique<Trackbar>(window, parent); }
+std::unique_ptr<Control> MakeTrackbar(Window& window, QWidget* parent) {
+  return std::make_unique<Trackbar>(window, parent);
+}
 
 }  // namespace layer::ui

@@ -16,16 +16,15 @@
 #include <cstdio>
 
 #include "control_base.h"
-#include "ui_classes.h"
 #include "host/window.h"
+#include "ui_classes.h"
 
 namespace layer::ui {
 namespace {
 
 class UpDown : public UiControl, public QObject {
  public:
-  UpDown(Window& window, QWidget* parent)
-      : UiControl(window), style_(window.style), frame_(new QWidget(parent)) {
+  UpDown(Window& window, QWidget* parent) : UiControl(window), style_(window.style), frame_(new QWidget(parent)) {
     const bool horizontal = (style_ & UDS_HORZ) != 0;
     auto* layout = new QBoxLayout(horizontal ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom, frame_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +79,8 @@ class UpDown : public UiControl, public QObject {
       case UDM_SETPOS:
       case UDM_SETPOS32: {
         *result = position_;
-        const int requested = msg == UDM_SETPOS ? static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))) : static_cast<int>(lParam);
+        const int requested =
+            msg == UDM_SETPOS ? static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))) : static_cast<int>(lParam);
         position_ = Clamp(requested);
         ShowInBuddy();
         return true;
@@ -90,9 +90,15 @@ class UpDown : public UiControl, public QObject {
         if (lParam != 0) *reinterpret_cast<BOOL*>(lParam) = FALSE;
         *result = position_;
         return true;
-      case UDM_SETBUDDY: *result = reinterpret_cast<LRESULT>(buddy_); SetBuddy(reinterpret_cast<HWND>(wParam)); return true;
+      case UDM_SETBUDDY:
+        *result = reinterpret_cast<LRESULT>(buddy_);
+        SetBuddy(reinterpret_cast<HWND>(wParam));
+        return true;
       case UDM_GETBUDDY: *result = reinterpret_cast<LRESULT>(buddy_); return true;
-      case UDM_SETBASE: *result = base_; base_ = wParam == 16 ? 16 : 10; return true;
+      case UDM_SETBASE:
+        *result = base_;
+        base_ = wParam == 16 ? 16 : 10;
+        return true;
       case UDM_GETBASE: *result = base_; return true;
       default: return false;
     }
@@ -214,6 +220,8 @@ class UpDown : public UiControl, public QObject {
 
 }  // namespace
 
-std::unique_ptr<Control> MakeUpDown(Window& window, QWidget* parent) { return std::make_unique<UpDown>(window, parent); }
+std::unique_ptr<Control> MakeUpDown(Window& window, QWidget* parent) {
+  return std::make_unique<UpDown>(window, parent);
+}
 
 }  // namespace layer::ui

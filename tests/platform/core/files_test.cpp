@@ -1,3 +1,5 @@
+#include "win/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 
 #include "test_root.h"
 #include "win/crt.h"
-#include "win/files.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,7 @@ class FilesTest : public FreshRoot {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  static void Spill(const fs::path& p, std::string_view text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  static void Spill(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
   // Files in a folder, hidden temporaries included.
   static std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;

@@ -1,10 +1,11 @@
 // Global memory blocks: fixed and moveable handles, zeroing, lock counts, refused handles.
 
+#include "win/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "win/memory.h"
 #include "win/system.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(GlobalMemory, MoveableBlockCountsLocks) {
   EXPECT_EQ(a[4095], 0);
   std::memset(a, 0xAB, 4096);
   auto* b = static_cast<BYTE*>(GlobalLock(h));
-  EXPECT_EQ(a, b);  // the block does not move
+  EXPECT_EQ(a, b);               // the block does not move
   EXPECT_TRUE(GlobalUnlock(h));  // still locked once
   EXPECT_FALSE(GlobalUnlock(h));
   EXPECT_EQ(GetLastError(), NO_ERROR);

@@ -1,6 +1,7 @@
+#include "layer/paths.h"
+
 #include <fstream>
 
-#include "layer/paths.h"
 #include "test_root.h"
 #include "win/system.h"
 
@@ -22,7 +23,7 @@ TEST_F(PathsTest, MapsWindowsPathsIntoTheRootAndTheHost) {
       {"C:\\WINDOWS\\WIN.INI", "C/WINDOWS/WIN.INI"},
       {"c:\\windows\\system\\x.scr", "C/WINDOWS/SYSTEM/x.scr"},  // existing names match any case
       {"C:\\ORUMA\\saved\\New.oru", "C/Oruma/Saved/New.oru"},    // the new name keeps its case
-      {"C:/Oruma//Saved\\", "C/Oruma/Saved"},                     // doubled and trailing separators
+      {"C:/Oruma//Saved\\", "C/Oruma/Saved"},                    // doubled and trailing separators
       {"C:\\Oruma\\.\\Saved\\..\\x", "C/Oruma/x"},
       {"C:\\..\\..\\etc\\passwd", "C/etc/passwd"},  // ".." never leaves the drive folder
       {"C:\\WINDOWS\\..\\..\\..", "C/"},
@@ -36,9 +37,9 @@ TEST_F(PathsTest, MapsWindowsPathsIntoTheRootAndTheHost) {
     auto host = layer::HostPath(c.windows);
     ASSERT_TRUE(host.has_value());
     std::string expected = c.expected;
-    fs::path want = expected == "C/"           ? driveC()
-                   : expected.starts_with("C/") ? driveC() / expected.substr(2)
-                                                : fs::path(expected);
+    fs::path want = expected == "C/"             ? driveC()
+                    : expected.starts_with("C/") ? driveC() / expected.substr(2)
+                                                 : fs::path(expected);
     EXPECT_EQ(host->lexically_normal(), want.lexically_normal());
   }
 }

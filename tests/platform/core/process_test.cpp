@@ -1,8 +1,9 @@
+#include "layer/process.h"
+
 #include <algorithm>
 #include <fstream>
 #include <thread>
 
-#include "layer/process.h"
 #include "test_root.h"
 #include "win/crt.h"
 #include "win/files.h"
@@ -26,12 +27,12 @@ TEST(CommandLine, SplitsByWindowsRules) {
       {"  prog   a\tb  ", {"prog", "a", "b"}},
       {"\"C:\\Program Files\\x.exe\" /S", {"C:\\Program Files\\x.exe", "/S"}},
       {"C:\\dir\\prog.exe \"a b\" c", {"C:\\dir\\prog.exe", "a b", "c"}},
-      {"p a\\\\b", {"p", "a\\\\b"}},               // backslashes without a quote are literal
-      {"p \"a\\\\\" b", {"p", "a\\", "b"}},        // 2n backslashes before a quote: n, quote closes
-      {"p a\\\"b", {"p", "a\"b"}},                 // 2n+1: n and a literal quote
+      {"p a\\\\b", {"p", "a\\\\b"}},         // backslashes without a quote are literal
+      {"p \"a\\\\\" b", {"p", "a\\", "b"}},  // 2n backslashes before a quote: n, quote closes
+      {"p a\\\"b", {"p", "a\"b"}},           // 2n+1: n and a literal quote
       {"p \"a \"\"quoted\"\" b\"", {"p", "a \"quoted\" b"}},
       {"p \"\"", {"p", ""}},
-      {"\"C:\\dir\\\" x", {"C:\\dir\\", "x"}},     // the program name takes no escapes
+      {"\"C:\\dir\\\" x", {"C:\\dir\\", "x"}},  // the program name takes no escapes
       {"", {}},
   };
   for (const auto& c : cases) {
@@ -41,7 +42,8 @@ TEST(CommandLine, SplitsByWindowsRules) {
 }
 
 TEST(CommandLine, QuotingRoundTrips) {
-  const Args args = {"C:\\Program Files\\Oruma.SCR", "/S", "a b", "", "tail\\", "q\"uote", "back\\\\\"slash", "C:\\x y\\"};
+  const Args args = {
+      "C:\\Program Files\\Oruma.SCR", "/S", "a b", "", "tail\\", "q\"uote", "back\\\\\"slash", "C:\\x y\\"};
   EXPECT_EQ(layer::SplitCommandLine(layer::JoinCommandLine(args)), args);
   EXPECT_EQ(layer::JoinCommandLine({"prog", "/s"}), "prog /s");
 }
@@ -148,7 +150,9 @@ TEST(Crt, GeneratorIsSharedByThreadsWithoutLosingSteps) {
   for (int& v : sequential) v = crt::rand();
   crt::srand(7);
   std::vector<int> a(1000), b(1000);
-  std::thread t([&] { for (int& v : a) v = crt::rand(); });
+  std::thread t([&] {
+    for (int& v : a) v = crt::rand();
+  });
   for (int& v : b) v = crt::rand();
   t.join();
   std::vector<int> both = a;

@@ -1,3 +1,5 @@
+#include "win/profile.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "test_root.h"
-#include "win/profile.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +89,8 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
   EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
             "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\n"
             "\r\n[drivers]\r\nwave=mmdrv.dll\r\n");
-  ASSERT_TRUE(WritePrivateProfileStringA("boot", "new", "1", "SYSTEM.INI"));  // after the last key
-  ASSERT_TRUE(WritePrivateProfileStringA("Fresh", "k", "v", "SYSTEM.INI"));  // a new section at the end
+  ASSERT_TRUE(WritePrivateProfileStringA("boot", "new", "1", "SYSTEM.INI"));          // after the last key
+  ASSERT_TRUE(WritePrivateProfileStringA("Fresh", "k", "v", "SYSTEM.INI"));           // a new section at the end
   ASSERT_TRUE(WritePrivateProfileStringA("drivers", "wave", nullptr, "SYSTEM.INI"));  // delete a key
   EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
             "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\nnew=1\r\n"

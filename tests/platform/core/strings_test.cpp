@@ -19,7 +19,8 @@ TEST(CodePageCase, UpperCaseAndComparisonAgree) {
   };
   for (int c = 1; c < 256; ++c) {
     SCOPED_TRACE(c);
-    const auto single = reinterpret_cast<std::uintptr_t>(CharUpperA(reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(c))));
+    const auto single =
+        reinterpret_cast<std::uintptr_t>(CharUpperA(reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(c))));
     EXPECT_EQ(static_cast<int>(single), expectedUpper(c));
     std::string text(3, static_cast<char>(c));
     EXPECT_EQ(CharUpperA(text.data()), text.data());

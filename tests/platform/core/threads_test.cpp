@@ -82,7 +82,12 @@ TEST(Threads, ThreadSeesItsOwnId) {
   static std::atomic<DWORD> seen{0};
   DWORD id = 0;
   HANDLE h = CreateThread(
-      nullptr, 0, [](LPVOID) -> DWORD { seen = GetCurrentThreadId(); return 0; }, nullptr, 0, &id);
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        seen = GetCurrentThreadId();
+        return 0;
+      },
+      nullptr, 0, &id);
   ASSERT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
   EXPECT_EQ(seen.load(), id);
   CloseHandle(h);
@@ -189,11 +194,7 @@ TEST(Threads, CreateSuspendedRunsOnlyAfterResume) {
 
 TEST(Threads, ExitThreadEndsWithItsCode) {
   HANDLE h = CreateThread(
-      nullptr, 0,
-      [](LPVOID) -> DWORD {
-        ExitThread(5);
-      },
-      nullptr, 0, nullptr);
+      nullptr, 0, [](LPVOID) -> DWORD { ExitThread(5); }, nullptr, 0, nullptr);
   EXPECT_EQ(WaitForSingleObject(h, 2000), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeThread(h, &code);
@@ -269,7 +270,12 @@ TEST(ThreadsDeathTest, PriorityClassReachesEveryThread) {
         if (::sched_getscheduler(0) != SCHED_IDLE) std::_Exit(4);
         static std::atomic<int> policy{-1};
         HANDLE after = CreateThread(
-            nullptr, 0, [](LPVOID) -> DWORD { policy = ::sched_getscheduler(0); return 0; }, nullptr, 0, nullptr);
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+              policy = ::sched_getscheduler(0);
+              return 0;
+            },
+            nullptr, 0, nullptr);
         WaitForSingleObject(after, INFINITE);
         if (policy != SCHED_IDLE) std::_Exit(5);
         // High is granted as far as allowed and never fails.

@@ -215,7 +215,8 @@ TEST(Dib, RgbColourTableOnATrueColourSurface) {
     RGBQUAD q[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
   } info;
   const BYTE bits[4] = {1, 0, 1, 0};
-  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 1, 0, 0, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 1, 0, 0, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+            1);
   EXPECT_EQ(Row(c.dc, 0, 3), (std::vector<COLORREF>{kBlue, kRed, kBlue}));
 }
 

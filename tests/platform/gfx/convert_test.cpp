@@ -1,12 +1,12 @@
 // The palette-index conversion kernels: every kernel writes exactly the portable kernel's
 // pixels, for every row length and alignment, and nothing past the row.
 
+#include "convert.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "convert.h"
 
 namespace {
 

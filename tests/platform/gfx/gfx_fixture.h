@@ -31,8 +31,9 @@ class Canvas {
  public:
   Canvas(Format format, int w, int h) : width(w), height(h) {
     if (format == Format::PaletteDisplay || format == Format::TrueColorDisplay) {
-      display = layer::gfx::CreateDisplay(w, h, format == Format::PaletteDisplay ? layer::gfx::DisplayKind::Palette8
-                                                                                 : layer::gfx::DisplayKind::TrueColor);
+      display = layer::gfx::CreateDisplay(
+          w, h,
+          format == Format::PaletteDisplay ? layer::gfx::DisplayKind::Palette8 : layer::gfx::DisplayKind::TrueColor);
       dc = layer::gfx::CreateDisplayDC(display);
     } else {
       dc = CreateCompatibleDC(nullptr);

@@ -184,7 +184,7 @@ TEST(Palette, AnimateRangesAreTrimmedToThePalette) {
   for (int i = 1; i < 7; ++i) EXPECT_EQ(tail[i].peRed, 9) << i;
   PALETTEENTRY hw[20];
   ASSERT_EQ(GetSystemPaletteEntries(c.dc, 236, 20, hw), 20u);
-  EXPECT_EQ(hw[5].peRed, 9);                               // hardware 241 = entry 231
+  EXPECT_EQ(hw[5].peRed, 9);                                                           // hardware 241 = entry 231
   EXPECT_EQ(RGB(hw[10].peRed, hw[10].peGreen, hw[10].peBlue), RGB(0xff, 0xfb, 0xf0));  // static 246 untouched
   // Starting past the end, or with no entries, fails.
   EXPECT_FALSE(AnimatePalette(p, 236, 1, grey.data()));

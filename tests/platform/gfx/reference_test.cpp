@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,8 +118,7 @@ bool ReadPicture(const std::filesystem::path& path, Picture& out, std::string& e
     error = "cannot open " + path.string();
     return false;
   }
-  if (!(in >> out.width >> out.height) || out.width <= 0 || out.height <= 0 || out.width > 1024 ||
-      out.height > 1024) {
+  if (!(in >> out.width >> out.height) || out.width <= 0 || out.height <= 0 || out.width > 1024 || out.height > 1024) {
     error = "bad header in " + path.string();
     return false;
   }
@@ -186,9 +185,12 @@ void WriteDifference(const std::string& name, const Picture& ours, const Picture
     }
     text << '\n';
   }
-  ToImage(ours, [&](int i) { return rgb(ours.pixels[i]); }).save(QString::fromStdString((dir / (name + ".ours.png")).string()));
-  ToImage(reference, [&](int i) { return rgb(reference.pixels[i]); })
-      .save(QString::fromStdString((dir / (name + ".reference.png")).string()));
+  ToImage(ours, [&](int i) {
+    return rgb(ours.pixels[i]);
+  }).save(QString::fromStdString((dir / (name + ".ours.png")).string()));
+  ToImage(reference, [&](int i) {
+    return rgb(reference.pixels[i]);
+  }).save(QString::fromStdString((dir / (name + ".reference.png")).string()));
   ToImage(ours, [&](int i) {
     if (ours.pixels[i] != reference.pixels[i]) return qRgb(255, 0, 255);
     const QRgb c = rgb(ours.pixels[i]);

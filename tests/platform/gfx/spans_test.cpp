@@ -1,14 +1,14 @@
 // Merging spans, the step every primitive ends with: whatever the order they come in, the
 // result covers exactly the pixels of the input, one span per run, ordered by row and start.
 
+#include "raster/spans.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "raster/spans.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <thread>
 
+#include "host/widget.h"
+#include "host/window.h"
 #include "host_test.h"
 #include "layer/host.h"
-#include "host/widget.h"
 #include "win/gdi.h"
-#include "host/window.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ class Displays : public HostTest {
     HostTest::TearDown();
   }
   HWND Make() {
-    hwnd = CreateWindowExA(0, "DisplayTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    hwnd =
+        CreateWindowExA(0, "DisplayTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
     return hwnd;
   }
   QImage Presented() {

@@ -29,8 +29,16 @@ std::string Hex(unsigned long id) {
 }
 
 const EmbedCase kCases[] = {
-    {"PreviewDecimal", [](unsigned long id) { return std::vector<std::string>{"/p", std::to_string(id)}; }, false},
-    {"WindowIdHex", [](unsigned long id) { return std::vector<std::string>{"-window-id", Hex(id)}; }, false},
+    {"PreviewDecimal",
+     [](unsigned long id) {
+       return std::vector<std::string>{"/p", std::to_string(id)};
+     },
+     false},
+    {"WindowIdHex",
+     [](unsigned long id) {
+       return std::vector<std::string>{"-window-id", Hex(id)};
+     },
+     false},
     {"XscreensaverWindow", [](unsigned long) { return std::vector<std::string>{}; }, true},
 };
 

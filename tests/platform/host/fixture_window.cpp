@@ -22,10 +22,12 @@ void Log(const char* line) {
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      gEdit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
-                              hwnd, reinterpret_cast<HMENU>(700), nullptr, nullptr);
+      gEdit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 0,
+                              0, hwnd, reinterpret_cast<HMENU>(700), nullptr, nullptr);
       return gEdit != nullptr ? 0 : -1;
-    case WM_SIZE: MoveWindow(gEdit, 0, 0, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)), TRUE); return 0;
+    case WM_SIZE:
+      MoveWindow(gEdit, 0, 0, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)), TRUE);
+      return 0;
     case WM_CLOSE: Log("WM_CLOSE"); break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;

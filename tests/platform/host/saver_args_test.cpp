@@ -1,8 +1,8 @@
 // The screen saver command line, including the switches of Linux screen-saver daemons.
 
-#include <gtest/gtest.h>
-
 #include "saver_args.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

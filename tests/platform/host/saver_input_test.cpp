@@ -3,11 +3,11 @@
 
 #include <QTest>
 
+#include "host/widget.h"
+#include "host/window.h"
 #include "host_test.h"
 #include "saver_args.h"
-#include "host/widget.h"
 #include "win/scrnsave.h"
-#include "host/window.h"
 
 namespace {
 
@@ -73,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"middle button", {{WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(5, 5)}}, true},
         InputCase{"key up only", {{WM_KEYUP, VK_SPACE, 0}}, false},
         InputCase{"first move only records", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}}, false},
-        InputCase{"one pixel", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}, {WM_MOUSEMOVE, 0, MAKELPARAM(101, 99)}}, false},
+        InputCase{
+            "one pixel", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}, {WM_MOUSEMOVE, 0, MAKELPARAM(101, 99)}}, false},
         InputCase{"same place", {{WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}, {WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)}}, false},
-        InputCase{"ten pixels", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}, {WM_MOUSEMOVE, 0, MAKELPARAM(110, 100)}}, true},
+        InputCase{
+            "ten pixels", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}, {WM_MOUSEMOVE, 0, MAKELPARAM(110, 100)}}, true},
         InputCase{"deactivated", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
         InputCase{"second saver start", {{WM_SYSCOMMAND, SC_SCREENSAVE, 0}}, false}));
 

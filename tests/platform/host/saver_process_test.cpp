@@ -129,9 +129,9 @@ TEST_F(SaverProcess, CaptureShowsThePaletteAtTheLastFrame) {
 TEST_F(SaverProcess, AWindowProgramAsksWithoutAWindowAndClosesAfterRunMsWithItsControlsDumped) {
   const std::string ui = File("ui.jsonl").string();
   const std::string dump = File("dump.jsonl").string();
-  const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "300"}, {"SAVERS_UI_LOG", ui}, {"SAVERS_DUMP", dump},
-                                       {"SAVERS_ANSWERS", "yes"}},
-                                  "window.log", FIXTURE_WINDOW);
+  const ChildRun run = RunFixture(
+      {}, {{"SAVERS_RUN_MS", "300"}, {"SAVERS_UI_LOG", ui}, {"SAVERS_DUMP", dump}, {"SAVERS_ANSWERS", "yes"}},
+      "window.log", FIXTURE_WINDOW);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.log, (std::vector<std::string>{"yes", "WM_CLOSE"}));
   const auto boxes = ReadLines(ui);

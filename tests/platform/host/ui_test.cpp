@@ -79,11 +79,8 @@ TEST_F(Ui, AnswersAreTakenInOrderAcrossBoxes) {
 }
 
 const MenuItemTemplate kPopup[] = {
-    {MF_POPUP | MF_END, 0, "Popup"},
-    {MF_STRING, 40009, "Feed &Biots"},
-    {MF_SEPARATOR, 0, ""},
-    {MF_STRING, 40002, "Pa&use"},
-    {MF_STRING | MF_END, 8, "E&xit"},
+    {MF_POPUP | MF_END, 0, "Popup"}, {MF_STRING, 40009, "Feed &Biots"}, {MF_SEPARATOR, 0, ""},
+    {MF_STRING, 40002, "Pa&use"},    {MF_STRING | MF_END, 8, "E&xit"},
 };
 
 LRESULT CALLBACK CommandProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -155,7 +152,8 @@ TEST_F(Ui, CursorsFromPngDataAndSystemCursors) {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  layer::resources::RegisterCursor(112, {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<size_t>(png.size())}, 3, 4);
+  layer::resources::RegisterCursor(
+      112, {reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<size_t>(png.size())}, 3, 4);
   HINSTANCE self = reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
   HCURSOR punish = LoadCursorA(self, MAKEINTRESOURCE(112));
   EXPECT_NE(punish, nullptr);

@@ -13,7 +13,8 @@ namespace {
 std::vector<std::pair<int, int>> gSizes;
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SIZE) gSizes.emplace_back(LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));
+  if (msg == WM_SIZE)
+    gSizes.emplace_back(LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -39,7 +40,8 @@ class Windows : public HostTest {
 };
 
 TEST_F(Windows, GeometryFollowsMoveWindowAndReportsWmSize) {
-  main = CreateWindowExA(0, "TestMain", "Main", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  main =
+      CreateWindowExA(0, "TestMain", "Main", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(main, nullptr);
   RECT client, window;
   ASSERT_TRUE(GetClientRect(main, &client));
@@ -70,8 +72,9 @@ TEST_F(Windows, EditControlKeepsWindowsLineEndsAndAppendsAtTheEnd) {
   main = CreateWindowExA(0, "TestMain", "AVDVIEW Application", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(main, nullptr);
-  HWND edit = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY,
-                              0, 0, 100, 100, main, reinterpret_cast<HMENU>(700), nullptr, nullptr);
+  HWND edit =
+      CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY, 0, 0,
+                      100, 100, main, reinterpret_cast<HMENU>(700), nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(GetDlgItem(main, 700), edit);
   SetWindowTextA(edit, "C:\\a.avd\r\n2 CDs in File\r\n");
@@ -150,8 +153,8 @@ TEST(Toolkit, TextMeasuredBeforeTheFirstWindowStartsTheWidgetToolkit) {
   EXPECT_GT(size.cx, 0);
   layer::gfx::ReleaseDisplayDC(dc);
   EXPECT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
-  HWND window = CreateWindowExA(0, "EDIT", "after text", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "EDIT", "after text", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   DestroyWindow(window);
 }

@@ -129,14 +129,12 @@ TEST_P(DialogInts, ReadsAsWindowsDoes) {
   EXPECT_EQ(translated, c.translated) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DialogInts,
-                         ::testing::Values(IntCase{"42", FALSE, 42, TRUE}, IntCase{"  17  ", TRUE, 17, TRUE},
-                                           IntCase{"-5", TRUE, static_cast<UINT>(-5), TRUE},
-                                           IntCase{"-5", FALSE, 0, FALSE}, IntCase{"", TRUE, 0, FALSE},
-                                           IntCase{"12abc", TRUE, 0, FALSE}, IntCase{"abc", FALSE, 0, FALSE},
-                                           IntCase{"4294967295", FALSE, 4294967295u, TRUE},
-                                           IntCase{"4294967296", FALSE, 0, FALSE},
-                                           IntCase{"2147483648", TRUE, 0, FALSE},
-                                           IntCase{"-2147483648", TRUE, 0x80000000u, TRUE}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DialogInts,
+    ::testing::Values(IntCase{"42", FALSE, 42, TRUE}, IntCase{"  17  ", TRUE, 17, TRUE},
+                      IntCase{"-5", TRUE, static_cast<UINT>(-5), TRUE}, IntCase{"-5", FALSE, 0, FALSE},
+                      IntCase{"", TRUE, 0, FALSE}, IntCase{"12abc", TRUE, 0, FALSE}, IntCase{"abc", FALSE, 0, FALSE},
+                      IntCase{"4294967295", FALSE, 4294967295u, TRUE}, IntCase{"4294967296", FALSE, 0, FALSE},
+                      IntCase{"2147483648", TRUE, 0, FALSE}, IntCase{"-2147483648", TRUE, 0x80000000u, TRUE}));
 
 }  // namespace

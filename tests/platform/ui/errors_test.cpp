@@ -65,9 +65,10 @@ TEST(DialogErrors, AMessageToAControlThatDoesNotExistFails) {
   EXPECT_FALSE(ok);
   EXPECT_FALSE(CheckDlgButton(dialog, 1005, BST_CHECKED));
   const std::string err = testing::internal::GetCapturedStderr();
-  for (const char* expected : {"SendDlgItemMessageA: the dialog has no control 1001",
-                               "SetDlgItemTextA: the dialog has no control 1002", "GetDlgItemTextA: the dialog has no control 1003",
-                               "GetDlgItemInt: the dialog has no control 1004", "CheckDlgButton: the dialog has no control 1005"})
+  for (const char* expected :
+       {"SendDlgItemMessageA: the dialog has no control 1001", "SetDlgItemTextA: the dialog has no control 1002",
+        "GetDlgItemTextA: the dialog has no control 1003", "GetDlgItemInt: the dialog has no control 1004",
+        "CheckDlgButton: the dialog has no control 1005"})
     EXPECT_NE(err.find(expected), std::string::npos) << expected;
   EXPECT_EQ(GetLastError(), 1421u);
   DestroyWindow(dialog);

@@ -53,9 +53,7 @@ INT_PTR CALLBACK GalleryProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
   const std::string line = ui_test::Describe(hDlg, msg, wParam, lParam);
   if (!line.empty() && msg != WM_ACTIVATE) gRecord.push_back(line);
   switch (msg) {
-    case WM_INITDIALOG:
-      gDialog = hDlg;
-      return TRUE;
+    case WM_INITDIALOG: gDialog = hDlg; return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, LOWORD(wParam));
       return TRUE;
@@ -90,9 +88,9 @@ QRect ThumbOf(QSlider* slider) {
 class Gallery : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(layer::resources::RegisterDialog(
-        kGallery, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 240, 180, "Gallery",
-                   "MS Sans Serif", 8, kGalleryItems}));
+    ASSERT_TRUE(
+        layer::resources::RegisterDialog(kGallery, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0,
+                                                    0, 240, 180, "Gallery", "MS Sans Serif", 8, kGalleryItems}));
     gRecord.clear();
     dialog_ = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(kGallery), nullptr, GalleryProc, 77);
     ASSERT_NE(dialog_, nullptr);
@@ -231,7 +229,8 @@ TEST_F(Gallery, UpDownAsksBeforeItMoves) {
 
 TEST_F(Gallery, ListsReportTheUsersChoiceOnly) {
   HWND combo = Item(1020);
-  for (const char* color : {"Red", "Green", "Blue"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(color));
+  for (const char* color : {"Red", "Green", "Blue"})
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(color));
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);  // adding selects nothing
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
   HWND list = Item(1030);

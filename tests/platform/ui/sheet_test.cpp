@@ -89,7 +89,8 @@ INT_PTR CALLBACK PageProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_ACTIVATE:
-      if (gLogActivate) gLog.push_back("page " + std::to_string(index) + " WM_ACTIVATE " + std::to_string(LOWORD(wParam)));
+      if (gLogActivate)
+        gLog.push_back("page " + std::to_string(index) + " WM_ACTIVATE " + std::to_string(LOWORD(wParam)));
       return FALSE;
     case WM_DESTROY: gLog.push_back("page " + std::to_string(index) + " WM_DESTROY"); return FALSE;
     default: return FALSE;
@@ -106,7 +107,8 @@ class Sheets : public ::testing::Test {
   void SetUp() override {
     InitCommonControls();  // makes the application the step timers need
     for (const char* name : {"PAGEA", "PAGEB", "PAGEC"})
-      layer::resources::RegisterDialog(name, {WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "Untitled", "MS Sans Serif", 8, kPageItems});
+      layer::resources::RegisterDialog(
+          name, {WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "Untitled", "MS Sans Serif", 8, kPageItems});
     gLog.clear();
     gWizard = false;
     gLogActivate = false;
@@ -253,11 +255,11 @@ TEST_F(Sheets, ScriptedAnswersDriveAWizard) {
   unsetenv("SAVERS_ANSWERS");
   layer::automation::ResetForTesting();
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(gLog, (Lines{"page 0 WM_INITDIALOG", "page 0 SETACTIVE", "page 0 WIZNEXT", "page 0 KILLACTIVE",
-                         "page 1 WM_INITDIALOG", "page 1 SETACTIVE", "page 1 WIZBACK", "page 1 KILLACTIVE",
-                         "page 0 SETACTIVE", "page 0 WIZNEXT", "page 0 KILLACTIVE", "page 1 SETACTIVE",
-                         "page 1 WIZNEXT", "page 1 KILLACTIVE", "page 2 WM_INITDIALOG", "page 2 SETACTIVE",
-                         "page 2 WIZFINISH", "page 0 WM_DESTROY", "page 1 WM_DESTROY", "page 2 WM_DESTROY"}));
+  EXPECT_EQ(gLog, (Lines{"page 0 WM_INITDIALOG", "page 0 SETACTIVE",  "page 0 WIZNEXT",       "page 0 KILLACTIVE",
+                         "page 1 WM_INITDIALOG", "page 1 SETACTIVE",  "page 1 WIZBACK",       "page 1 KILLACTIVE",
+                         "page 0 SETACTIVE",     "page 0 WIZNEXT",    "page 0 KILLACTIVE",    "page 1 SETACTIVE",
+                         "page 1 WIZNEXT",       "page 1 KILLACTIVE", "page 2 WM_INITDIALOG", "page 2 SETACTIVE",
+                         "page 2 WIZFINISH",     "page 0 WM_DESTROY", "page 1 WM_DESTROY",    "page 2 WM_DESTROY"}));
 }
 
 // ---- Modal dialog boxes ----
@@ -281,8 +283,8 @@ class DialogBoxes : public ::testing::Test {
  protected:
   void SetUp() override {
     InitCommonControls();
-    layer::resources::RegisterDialog(403, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 140, 64,
-                                           "About", "MS Sans Serif", 8, kAboutItems});
+    layer::resources::RegisterDialog(403, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 140, 64, "About",
+                                           "MS Sans Serif", 8, kAboutItems});
     gLog.clear();
   }
   static INT_PTR Run(LPARAM param) {
@@ -298,8 +300,10 @@ TEST_F(DialogBoxes, EnterPressesTheDefaultButtonEscapeCancelsCloseBoxCancels) {
     std::string notice;
   };
   const Case cases[] = {
-      {[] { QTest::keyClick(WidgetOf(GetDlgItem(gSheet, 100)), Qt::Key_Return); }, IDOK + 40, "WM_COMMAND 1 BN_CLICKED"},
-      {[] { QTest::keyClick(WidgetOf(GetDlgItem(gSheet, 100)), Qt::Key_Escape); }, IDCANCEL + 40, "WM_COMMAND 2 BN_CLICKED"},
+      {[] { QTest::keyClick(WidgetOf(GetDlgItem(gSheet, 100)), Qt::Key_Return); }, IDOK + 40,
+       "WM_COMMAND 1 BN_CLICKED"},
+      {[] { QTest::keyClick(WidgetOf(GetDlgItem(gSheet, 100)), Qt::Key_Escape); }, IDCANCEL + 40,
+       "WM_COMMAND 2 BN_CLICKED"},
       {[] { WidgetOf(gSheet)->window()->close(); }, IDCANCEL + 40, "WM_COMMAND 2 BN_CLICKED"},
   };
   for (const auto& c : cases) {
@@ -340,12 +344,14 @@ TEST_F(DialogBoxes, ScriptedOkClosesAndTheControlsAreDumped) {
     return all;
   };
   const std::string dumped = read(dump);
-  EXPECT_NE(dumped.find("{\"window\":\"About\",\"id\":100,\"kind\":\"edit\",\"text\":\"\",\"enabled\":true,\"visible\":true"),
-            std::string::npos)
+  EXPECT_NE(
+      dumped.find("{\"window\":\"About\",\"id\":100,\"kind\":\"edit\",\"text\":\"\",\"enabled\":true,\"visible\":true"),
+      std::string::npos)
       << dumped;
   EXPECT_NE(dumped.find("\"id\":1,\"kind\":\"defbutton\",\"text\":\"OK\""), std::string::npos) << dumped;
   EXPECT_NE(dumped.find("\"kind\":\"static\",\"text\":\"A simple utility.\""), std::string::npos) << dumped;
-  EXPECT_EQ(read(log), "{\"kind\":\"dialog\",\"caption\":\"About\",\"template\":403,\"answer\":\"ok\",\"result\":41}\n");
+  EXPECT_EQ(read(log),
+            "{\"kind\":\"dialog\",\"caption\":\"About\",\"template\":403,\"answer\":\"ok\",\"result\":41}\n");
 }
 
 }  // namespace

@@ -118,22 +118,23 @@ inline std::string Describe(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_HSCROLL:
     case WM_VSCROLL: {
-      static const char* const kCodes[] = {"LINEUP", "LINEDOWN", "PAGEUP", "PAGEDOWN", "THUMBPOSITION",
-                                           "THUMBTRACK", "TOP", "BOTTOM", "ENDTRACK"};
+      static const char* const kCodes[] = {"LINEUP",     "LINEDOWN", "PAGEUP", "PAGEDOWN", "THUMBPOSITION",
+                                           "THUMBTRACK", "TOP",      "BOTTOM", "ENDTRACK"};
       const HWND control = reinterpret_cast<HWND>(lParam);
       const WORD code = LOWORD(wParam);
       std::snprintf(line, sizeof line, "%s %d %s %d at %ld", msg == WM_HSCROLL ? "WM_HSCROLL" : "WM_VSCROLL",
                     GetDlgCtrlID(control), code <= 8 ? kCodes[code] : "?", static_cast<SHORT>(HIWORD(wParam)),
-                    msg == WM_HSCROLL ? static_cast<long>(SendMessageA(control, TBM_GETPOS, 0, 0))
-                                      : static_cast<long>(static_cast<SHORT>(SendMessageA(control, UDM_GETPOS, 0, 0) & 0xFFFF)));
+                    msg == WM_HSCROLL
+                        ? static_cast<long>(SendMessageA(control, TBM_GETPOS, 0, 0))
+                        : static_cast<long>(static_cast<SHORT>(SendMessageA(control, UDM_GETPOS, 0, 0) & 0xFFFF)));
       break;
     }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->code == UDN_DELTAPOS) {
         const auto* updown = reinterpret_cast<const NMUPDOWN*>(lParam);
-        std::snprintf(line, sizeof line, "UDN_DELTAPOS %d pos %d delta %d", static_cast<int>(header->idFrom), updown->iPos,
-                      updown->iDelta);
+        std::snprintf(line, sizeof line, "UDN_DELTAPOS %d pos %d delta %d", static_cast<int>(header->idFrom),
+                      updown->iPos, updown->iDelta);
       } else {
         std::snprintf(line, sizeof line, "WM_NOTIFY %d code %d", static_cast<int>(header->idFrom),
                       static_cast<int>(header->code));

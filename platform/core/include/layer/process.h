@@ -28,8 +28,7 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name);
 // Rewrites the command lines of Windows programs ("notepad.exe FILE") into what runs here.
 // Returns nullopt when the command is not one it maps, an empty list when it handled the
 // command itself (nothing is started), else the arguments to start instead.
-using CommandMapper =
-    std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>& args)>;
+using CommandMapper = std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>& args)>;
 void SetCommandMapper(CommandMapper mapper);
 std::optional<std::vector<std::string>> MapCommand(const std::vector<std::string>& args);
 

@@ -20,8 +20,7 @@ void StopAtSafePoint();
 // never returns when it was terminated. One load and a branch on the common path.
 inline void SafePoint() {
   const std::atomic<bool>* pending = detail::tStopPending;
-  if (pending && pending->load(std::memory_order_acquire) && detail::tNoSafePointDepth == 0)
-    detail::StopAtSafePoint();
+  if (pending && pending->load(std::memory_order_acquire) && detail::tNoSafePointDepth == 0) detail::StopAtSafePoint();
 }
 
 // Held by a layer call while it holds its own locks: layer calls nested inside are no safe

@@ -58,9 +58,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID lpThreadParameter);
 
 // The stack size is ignored (threads get the system's default). The id is unique in the
 // process and is what GetCurrentThreadId returns on the new thread.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
-                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
-                    LPDWORD lpThreadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                    LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Ends the calling layer thread with the code; on another thread (the main thread) it ends the
 // process with the code.
 [[noreturn]] void ExitThread(DWORD dwExitCode);

@@ -35,9 +35,7 @@ Interval EllipseShape::RowAt(int y, double grow) const {
 
 namespace {
 
-Interval ClipX(Interval i, const Box& clip) {
-  return {std::max(i.x0, clip.left), std::min(i.x1, clip.right)};
-}
+Interval ClipX(Interval i, const Box& clip) { return {std::max(i.x0, clip.left), std::min(i.x1, clip.right)}; }
 
 int FirstRow(const EllipseShape& e, double grow, const Box& clip) {
   return std::max<int>(clip.top, static_cast<int>(std::floor(e.cy - e.rb - grow)) - 1);

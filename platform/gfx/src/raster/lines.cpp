@@ -7,12 +7,9 @@
 
 namespace layer::gfx {
 
-int ClampCoord(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxCoord, kMaxCoord));
-}
+int ClampCoord(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxCoord, kMaxCoord)); }
 
-void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& clip,
-                           std::vector<Span>& out) {
+void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& clip, std::vector<Span>& out) {
   const std::size_t n = points.size();
   const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
   std::size_t limit = std::max(kCompactSpans, 2 * out.size());
@@ -65,7 +62,12 @@ Range DiscRow(double cx, double cy, double r, double y) {
 class Capsule {
  public:
   Capsule(Pt a, Pt b, double r)
-      : a_(a), b_(b), r_(r), dx_(double(b.x) - a.x), dy_(double(b.y) - a.y), len2_(dx_ * dx_ + dy_ * dy_),
+      : a_(a),
+        b_(b),
+        r_(r),
+        dx_(double(b.x) - a.x),
+        dy_(double(b.y) - a.y),
+        len2_(dx_ * dx_ + dy_ * dy_),
         len_(std::sqrt(len2_)) {}
 
   Range Row(double y) const {
@@ -85,8 +87,7 @@ class Capsule {
 
 }  // namespace
 
-void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const Box& clip,
-                       std::vector<Span>& out) {
+void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const Box& clip, std::vector<Span>& out) {
   const std::size_t n = points.size();
   if (n == 0 || clip.Empty()) return;
   const double r = width / 2.0;
@@ -98,8 +99,7 @@ void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const
     CompactSpans(out, limit);
     const Pt a = points[i], b = points[n == 1 ? 0 : (i + 1) % n];
     const int top = std::max<int>(clip.top, static_cast<int>(std::floor(std::min(a.y, b.y) - r - o)));
-    const int bottom =
-        std::min<int>(clip.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + r - o)) + 1);
+    const int bottom = std::min<int>(clip.bottom, static_cast<int>(std::ceil(std::max(a.y, b.y) + r - o)) + 1);
     const Capsule capsule(a, b, r);
     for (int y = top; y < bottom; ++y) {
       const Range row = capsule.Row(y + o);

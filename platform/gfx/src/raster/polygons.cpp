@@ -12,9 +12,7 @@ struct Edge {
   std::int64_t x0, y0, x1, y1;  // y0 < y1
   int dir;                      // +1 going down in point order, -1 going up
   // First pixel x at or right of the crossing with row y: ceil(x0 + (y - y0)(x1 - x0)/(y1 - y0)).
-  std::int64_t CrossingPixel(std::int64_t y) const {
-    return x0 + CeilDiv((y - y0) * (x1 - x0), y1 - y0);
-  }
+  std::int64_t CrossingPixel(std::int64_t y) const { return x0 + CeilDiv((y - y0) * (x1 - x0), y1 - y0); }
 };
 
 struct Crossing {
@@ -56,8 +54,7 @@ void PolygonSpans(std::span<const Pt> points, bool winding, const Box& clip, std
     std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
     crossings.clear();
     for (const Edge* e : active) crossings.push_back({e->CrossingPixel(y), e->dir});
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
     int count = 0;
     for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
       count += winding ? crossings[k].dir : 1;

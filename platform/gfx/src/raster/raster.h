@@ -91,15 +91,13 @@ void WalkLine(int x0, int y0, int x1, int y1, const Box& clip, F&& visit) {
 
 // One-pixel lines through the points (each segment leaves out its end point); `closed` adds the
 // segment back to the first point.
-void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& clip,
-                           std::vector<Span>& out);
+void CosmeticPolylineSpans(std::span<const Pt> points, bool closed, const Box& clip, std::vector<Span>& out);
 
 // Lines of a pen `width` (> 1) pixels wide, with round ends and joins: every pixel whose sample
 // point lies within width/2 of one of the segments. The sample point is the pixel's integer
 // coordinate for odd widths and coordinate + 1/2 for even widths, so that an even pen covers
 // exactly `width` rows of a horizontal line. A single point gives a round dot.
-void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const Box& clip,
-                       std::vector<Span>& out);
+void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const Box& clip, std::vector<Span>& out);
 
 // Polygon interior, sampled at integer pixel coordinates: an edge from row y0 to y1 crosses rows
 // y0 <= y < y1 (top included, bottom left out); pixel x of row y is inside when the crossings

@@ -24,8 +24,8 @@ namespace layer::resources {
 // A resource name or type: a number, or a text compared without regard to case.
 class Name {
  public:
-  Name(unsigned number) : number_(number) {}  // NOLINT: numbers name resources as in the programs
-  Name(const char* text);                      // NOLINT: "#12" names the number 12
+  Name(unsigned number) : number_(number) {}                        // NOLINT: numbers name resources as in the programs
+  Name(const char* text);                                           // NOLINT: "#12" names the number 12
   Name(std::string_view text) : Name(std::string(text).c_str()) {}  // NOLINT
   bool IsNumber() const { return text_.empty(); }
   unsigned Number() const { return number_; }

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -95,8 +95,8 @@ class TWindow {
 
 class TFrameWindow : public TWindow {
  public:
-  TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
-               bool shrinkToClient = false, TModule* module = nullptr);
+  TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr, bool shrinkToClient = false,
+               TModule* module = nullptr);
 
  protected:
   TWindow* ClientWnd;

@@ -156,9 +156,12 @@ HPROPSHEETPAGE CreatePropertySheetPageA(LPCPROPSHEETPAGEA constPropSheetPagePoin
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE hPage);
 
 inline BOOL PropSheet_SetCurSel(HWND hDlg, HPROPSHEETPAGE hpage, int index) {
-  return static_cast<BOOL>(SendMessageA(hDlg, PSM_SETCURSEL, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(hpage)));
+  return static_cast<BOOL>(
+      SendMessageA(hDlg, PSM_SETCURSEL, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(hpage)));
 }
-inline void PropSheet_Changed(HWND hDlg, HWND hwnd) { SendMessageA(hDlg, PSM_CHANGED, reinterpret_cast<WPARAM>(hwnd), 0); }
+inline void PropSheet_Changed(HWND hDlg, HWND hwnd) {
+  SendMessageA(hDlg, PSM_CHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
+}
 inline void PropSheet_UnChanged(HWND hDlg, HWND hwnd) {
   SendMessageA(hDlg, PSM_UNCHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
 }
