@@ -160,8 +160,8 @@ void ReleaseOffscreen(Environment* env) {
 void RepaintBiots(Environment* env, HDC dc, const RECT& rect) {
   const int left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
   const int top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+  PauseSimulation(env);  // before the simulation's own screen DC is read: it sets that DC
   HDC kept = env->ScreenDC;
-  PauseSimulation(env);
   env->ScreenDC = dc;
   const int end = std::min(env->SlotsInUse, kBiotSlots);
   for (int i = 0; i < end; ++i) {

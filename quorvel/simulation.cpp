@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "layer/automation.h"
 #include "saver.h"
@@ -34,9 +35,11 @@ DWORD WINAPI SimulationThreadMain(LPVOID parameter) {
   int idle = 1;
   env->StopRequest.compare_exchange_strong(idle, 0);
   while (env->StopRequest == 0) {
-    if (env->PaintHandshake == 1) {
-      // The window thread paints meanwhile.
-      env->PaintHandshake = 2;
+    // The window thread paints meanwhile. Only a request still standing is answered: a paint
+    // that went ahead without waiting (paused, starting) has already set the flag back to 0,
+    // and answering it late would leave this thread waiting for a paint that never comes.
+    std::uint8_t request = 1;
+    if (env->PaintHandshake.compare_exchange_strong(request, 2)) {
       while (env->PaintHandshake == 2 && env->StopRequest == 0) Sleep(0);
     }
     env->ScreenDC = GetDC(env->Window);

@@ -182,8 +182,7 @@ TEST_F(SaverWindow, StartNewWithTheSeedShownGivesTheSamePopulation) {
 
 // Five hundred biots with pauses, repaints and clicks from the window thread, then a stop; run
 // under ThreadSanitizer for the length QUOR_SOAK_SECONDS gives (a few seconds by default).
-// FIXME: hangs now and then on a loaded machine (seen under ctest -j2); under investigation.
-TEST_F(SaverWindow, DISABLED_ABusyPopulationWithPausesRepaintsAndAStop) {
+TEST_F(SaverWindow, ABusyPopulationWithPausesRepaintsAndAStop) {
   WritePrivateProfileStringA(kIniSection, "population", "500", kIniFile);
   Open();
   const char* soak = std::getenv("QUOR_SOAK_SECONDS");
