@@ -90,13 +90,7 @@ double BareStepsPerSecond(double seconds) {
   {
     TDC dc(hdc);
     const layer::host::Picture& desktop = layer::host::DesktopPicture();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = desktop.width;
-    info.bmiHeader.biHeight = -desktop.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = layer::host::DibHeaderOf(desktop);
     SetDIBitsToDevice(hdc, 0, 0, kWidth, kHeight, 0, 0, 0, static_cast<UINT>(desktop.height), desktop.pixels.data(),
                       &info, DIB_RGB_COLORS);
     MaxX = kWidth - 1;

@@ -86,6 +86,17 @@ Picture Capture() {
 
 namespace layer::host {
 
+BITMAPINFO DibHeaderOf(const Picture& picture) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 const Picture& DesktopPicture() {
   static const Picture picture = detail::Capture();
   return picture;

@@ -42,13 +42,7 @@ void ShowDesktop(const std::shared_ptr<gfx::Display>& display, int left, int top
   const int w = std::min(gfx::DisplayWidth(*display), desktop.width - left);
   const int h = std::min(gfx::DisplayHeight(*display), desktop.height - top);
   if (w <= 0 || h <= 0 || left < 0 || top < 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = desktop.width;
-  info.bmiHeader.biHeight = -desktop.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = DibHeaderOf(desktop);
   HDC dc = gfx::CreateDisplayDC(display);
   SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), left, top, 0,
                     static_cast<UINT>(desktop.height), desktop.pixels.data(), &info, DIB_RGB_COLORS);

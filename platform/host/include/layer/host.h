@@ -58,6 +58,8 @@ struct Picture {
   std::vector<std::uint32_t> pixels;
 };
 const Picture& DesktopPicture();
+// The header that describes a picture as a top-down 32-bit DIB (SetDIBitsToDevice, StretchDIBits).
+BITMAPINFO DibHeaderOf(const Picture& picture);
 
 // What a screen saver's command line asks for: /s, /p id, /l id, /c, /c:id, /a, none (either
 // case, "/" or "-"), and the Linux daemons' -root, --root, -window-id ID, --window-id ID (decimal
