@@ -94,7 +94,9 @@ int VortexStep(ModuleRecord* self) {
     Draw(self->dc);
     NextTime = GetTickCount() + HoldMilliseconds;
   }
-  if (static_cast<std::int32_t>(GetTickCount() - NextTime) > 0) {
+  // Only a collapsed vortex waits out its hold: while rings are painted the next time is at
+  // least now, but with a hold of 0 the millisecond clock can pass it within the step.
+  if (Radius <= 0 && static_cast<std::int32_t>(GetTickCount() - NextTime) > 0) {
     VortexStart(self);
     return 0;
   }
