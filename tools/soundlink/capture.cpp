@@ -79,6 +79,7 @@ void Capture::CaptureFile(const std::string& path) {
   if (!wave) {
     SetStatus(error);
     std::fprintf(stderr, "SoundLink: %s\n", error.c_str());
+    failed_.store(true);
     ended_.store(true);
     return;
   }

@@ -26,6 +26,8 @@ class Capture {
   InfoLines Info() const;
   // True once a WAVE input has been played to its end (or could not be read).
   bool Ended() const { return ended_.load(); }
+  // True when the WAVE input could not be read at all.
+  bool Failed() const { return failed_.load(); }
 
  private:
   void CaptureFile(const std::string& path);
@@ -44,6 +46,7 @@ class Capture {
   InfoLines info_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> ended_{false};
+  std::atomic<bool> failed_{false};
   std::thread capture_;
   std::thread watcher_;
 };

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }
+      if (capture.Failed()) code = 1;
     }
   }
   block.reset();
