@@ -22,9 +22,17 @@ Capture::Capture(AnalyserBlock& block, std::optional<std::string> input) : block
     const std::string name = *input_ == "-" ? std::string("Standard input")
                                             : std::filesystem::path(*input_).filename().string();
     SetInfo({name, "", ""});
-    capture_ = std::thread([this] { CaptureFile(*input_); });
   } else {
     SetInfo({});
+  }
+  SetStatus("Starting");
+}
+
+void Capture::Start() {
+  if (capture_.joinable()) return;
+  if (input_) {
+    capture_ = std::thread([this] { CaptureFile(*input_); });
+  } else {
     capture_ = std::thread([this] { CaptureDesktop(); });
     watcher_ = std::thread([this] { WatchPlayer(); });
   }

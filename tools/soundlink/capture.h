@@ -15,11 +15,14 @@
 class Capture {
  public:
   // `input` names a WAVE file ("-": standard input), played in real time; without it the
-  // desktop's sound is captured. The workers start at once.
+  // desktop's sound is captured.
   Capture(AnalyserBlock& block, std::optional<std::string> input);
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
   ~Capture();  // stops and joins the workers
+
+  // Starts the workers (once the program's window, and with it the toolkit, exists).
+  void Start();
 
   SoundFrame Latest() const;
   std::string Status() const;

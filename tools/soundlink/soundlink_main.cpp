@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "SoundLink: cannot open its window\n");
       code = 1;
     } else {
+      capture.Start();
       MSG msg;
       while (GetMessageA(&msg, nullptr, 0, 0)) {
         TranslateMessage(&msg);

@@ -28,10 +28,11 @@ QString SessionBusAddress() {
   return {};
 }
 
+// One connection per bus address, made on first use and kept.
 QDBusConnection SessionBus() {
-  static const QString address = SessionBusAddress();
+  const QString address = SessionBusAddress();
   if (address.isEmpty()) return QDBusConnection(QString());
-  return QDBusConnection::connectToBus(address, QStringLiteral("savers-now-playing"));
+  return QDBusConnection::connectToBus(address, QStringLiteral("savers-now-playing-") + address);
 }
 
 // A player property through org.freedesktop.DBus.Properties.Get, unwrapped from its variant.
