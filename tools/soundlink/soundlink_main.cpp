@@ -105,14 +105,15 @@ int main(int argc, char** argv) {
   if (FindWindowA(AnalyserWindowClass, nullptr) != nullptr) return 0;
   if (!Install()) std::fprintf(stderr, "SoundLink: cannot register the program in the registry\n");
 
+  // Caught before the block is served, so that no end leaves analyserRunning set.
+  std::signal(SIGTERM, OnEndSignal);
+  std::signal(SIGINT, OnEndSignal);
   std::string error;
   std::unique_ptr<AnalyserBlock> block = AnalyserBlock::Open(&error);
   if (!block) {
     std::fprintf(stderr, "SoundLink: %s\n", error.c_str());
     return 1;
   }
-  std::signal(SIGTERM, OnEndSignal);
-  std::signal(SIGINT, OnEndSignal);
   int code = 0;
   {
     Capture capture(*block, options->input);

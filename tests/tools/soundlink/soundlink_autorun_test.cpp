@@ -14,7 +14,6 @@
 #include "layer/process.h"
 #include "oruma_fixture.h"
 #include "settings_store.h"
-#include "win/findwindow.h"
 #include "win/process.h"
 #include "win/thread.h"
 #include "xvfb.h"
@@ -99,24 +98,34 @@ TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
   CloseHandle(saver.hThread);
 }
 
-// On a display, the saver's end finds the analyser's window by its class and sends it
-// WM_CLOSE, as here: the analyser ends and clears analyserRunning.
-TEST_F(SoundLinkAutoRun, WMCloseToItsWindowEndsIt) {
+// On a display, the whole round: the saver starts the analyser with "/PPLAY" and, at its end,
+// finds the analyser's window by its class and sends it WM_CLOSE; the analyser ends and clears
+// analyserRunning.
+TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
   Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not available";
-  std::string line = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /PPLAY";
+  std::string install = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /install";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  ApplyDefaults();
+  ModuleActive[ModuleStar] = 1;
+  AutoRun = 1;
+  ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
+  layer::ResetRegistryForTesting();
+
+  setenv("SAVERS_RUN_MS", "5000", 1);
+  std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /s";
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
-  analyser_ = static_cast<int>(pi.dwProcessId);
-  ASSERT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowA(AnalyserWindowClass, nullptr)) != nullptr; }, 10000));
-  SendMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0) << "the analyser did not close";
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  PROCESS_INFORMATION saver{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &saver));
+  unsetenv("SAVERS_RUN_MS");
+  EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
+  EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
+  ASSERT_EQ(WaitForSingleObject(saver.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(saver.hProcess);
+  CloseHandle(saver.hThread);
+  ASSERT_TRUE(analyser_.has_value());
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 10000)) << "the saver did not close the analyser";
   EXPECT_EQ(Get(SoundBlock, analyserRunning), 0);
 }
 

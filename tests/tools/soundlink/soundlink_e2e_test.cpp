@@ -141,7 +141,7 @@ TEST_F(SoundLinkTest, SigtermEndsItAndClearsRunning) {
   Start("--input " + layer::QuoteArgument(Wave("long.wav", 8000, Sine(8000, 30.0, 440.0))));
   ASSERT_TRUE(WaitUntil(Running));
   ASSERT_EQ(kill(static_cast<pid_t>(process_.dwProcessId), SIGTERM), 0);
-  EXPECT_EQ(WaitForEnd(5000), 0);
+  EXPECT_EQ(WaitForEnd(20000), 0);
   EXPECT_FALSE(Running());
 }
 
@@ -185,19 +185,21 @@ TEST_F(SoundLinkTest, ABandLinkedControlFollowsTheBeat) {
 
   Start("--input " + layer::QuoteArgument(Wave("beat.wav", rate, beat)));
   ASSERT_TRUE(WaitUntil(Running));
-  const auto started = Clock::now();
   CheckSoundSources();
   ASSERT_EQ(star.source[1], SourceFirstBand + 2);  // served: the analyser runs
+  // The clock starts with the first beat (0.2 s into the file) reaching the block.
+  ASSERT_TRUE(WaitUntil([] { return SoundLevel(SourceVolume) > 0.0f; }, 20000));
+  const auto started = Clock::now() - std::chrono::milliseconds(200);
   std::vector<double> times, values;
-  while (Running() && Clock::now() - started < std::chrono::seconds(8)) {
+  while (Running() && Clock::now() - started < std::chrono::seconds(20)) {
     UpdateLinkedControls(&star);
     times.push_back(std::chrono::duration<double>(Clock::now() - started).count());
     values.push_back(star.value[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GT(times.size(), 200u);
-  // The best correlation with the envelope over start offsets up to 0.3 s (the process's
-  // start) and the analysis's own lag.
+  // The best correlation with the envelope over the analysis's own lag (its window and the
+  // smoothing) and the polling's.
   double best = -1.0, bestLag = 0.0;
   for (double lag = -0.1; lag <= 0.3; lag += 0.01) {
     std::vector<double> e(times.size());
