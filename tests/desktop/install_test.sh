@@ -28,7 +28,7 @@ check_prefix() {
   for xml in oruma quor30 zoiksaver; do
     grep -q '<command arg="-root"/>' "$prefix/share/xscreensaver/config/$xml.xml" || fail "$xml.xml"
   done
-  local entries=("$prefix"/share/applications/*.desktop "$prefix"/share/applications/screensavers/*.desktop)
+  local entries=("$prefix"/share/applications/savers-*.desktop "$prefix"/share/applications/screensavers/savers-*.desktop)
   [[ ${#entries[@]} -eq 8 ]] || fail "expected 8 desktop entries, found ${#entries[@]}"
   for entry in "${entries[@]}"; do
     out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $out"
