@@ -1,5 +1,6 @@
 #include "automation_ui.h"
 
+#include <QTimer>
 #include <cstdio>
 #include <string_view>
 
@@ -72,6 +73,18 @@ void TakeDialogAnswer(HWND dialog) {
   auto answer = automation::NextAnswer();
   if (!answer) return;
   const std::string caption = CaptionOf(dialog);
+  if (answer->rfind("wait:", 0) == 0) {
+    // The user pauses: the dialog idles (paints, runs its timers) before the next answer.
+    const auto ms = ScriptNumber(std::string_view(*answer).substr(5));
+    if (ms && *ms >= 0) {
+      automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
+                        ",\"answer\":" + JsonString(*answer) + "}");
+      QTimer::singleShot(*ms, [dialog] {
+        if (IsWindow(dialog)) PostMessageA(dialog, kTakeAnswer, 0, 0);
+      });
+      return;
+    }
+  }
   if (InputAnswer(dialog, *answer)) {
     automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
                       ",\"answer\":" + JsonString(*answer) + "}");

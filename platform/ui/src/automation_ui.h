@@ -18,6 +18,7 @@ namespace layer::ui {
 //   slide:ID=N       drags trackbar ID to N
 //   type:ID=TEXT     types TEXT into edit box ID (or a combo box's edit field) and leaves it
 //   spin:ID=up|down  clicks an arrow of up-down control ID
+//   wait:MS          lets the dialog idle MS milliseconds (it paints, its timers run)
 // On a sheet, ID is looked up in the current page, then among the sheet's buttons. A control
 // that is missing, hidden or disabled takes no input. An answer that fits nothing is reported
 // on stderr and logged; the dialog then runs until its own end or SAVERS_RUN_MS.

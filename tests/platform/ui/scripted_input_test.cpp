@@ -198,7 +198,7 @@ TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
   header.nPages = 2;
   header.ppsp = pages;
   gSheetLog.clear();
-  Answers("slide:1040=30,tab:1,check:1001,slide:1040=80,tab:0,click:1");
+  Answers("slide:1040=30,tab:1,wait:30,check:1001,slide:1040=80,tab:0,click:1");
   EXPECT_EQ(PropertySheetA(&header), 1);
   EXPECT_EQ(gSheetLog, (Lines{"page 0 active", "page 0 WM_HSCROLL 1040 THUMBTRACK 30 at 30",
                               "page 0 WM_HSCROLL 1040 THUMBPOSITION 30 at 30", "page 0 WM_HSCROLL 1040 ENDTRACK 0 at 30",
