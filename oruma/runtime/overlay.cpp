@@ -148,7 +148,7 @@ void NameBoxStep() {
   if (changed) {
     NameHideTime = now + NameBoxMilliseconds;
     DrawNameBox();
-    std::snprintf(LastShownName, sizeof LastShownName, "%s", CurrentSetName);
+    std::snprintf(LastShownName, sizeof LastShownName, "%.127s", CurrentSetName);
   }
 }
 
