@@ -1,6 +1,7 @@
 // The text boxes on a palette window: where they stand, how long, that the modules draw
 // around them, and when they are not shown at all.
 
+#include <algorithm>
 #include <cstring>
 
 #include "layer/host.h"
@@ -8,12 +9,15 @@
 #include "modules/random.h"
 #include "oruma_fixture.h"
 #include "overlay.h"
+#include "saver.h"
 #include "win/gdi.h"
 #include "win/system.h"
+#include "win/thread.h"
 
 namespace {
 
 DWORD Now = 50000;
+constexpr std::uint32_t FaceGrey = 0xC0C0C0;
 DWORD FakeClock() { return Now; }
 
 class OverlayTest : public OrumaTest {
@@ -68,6 +72,19 @@ class OverlayTest : public OrumaTest {
       for (int x = r.left; x < r.right; ++x) n += At(x, y) != 0;
     return n;
   }
+  // The number of pixels of the rectangle that show this colour, as the display stores them.
+  int Showing(const RECT& r, std::uint32_t rgb) {
+    const auto snap = layer::gfx::TakeSnapshot(*layer::host::DisplayOf(hwnd));
+    int n = 0;
+    for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, snap.height); ++y)
+      for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, snap.width); ++x)
+        n += snap.colours[snap.pixels[static_cast<std::size_t>(y) * snap.width + x]] == rgb;
+    return n;
+  }
+  // A box stands there: its framed face (the button face grey) covers most of the rectangle,
+  // the rest is its edges and text.
+  bool BoxAt(const RECT& r) { return Showing(r, FaceGrey) > Area(r) / 2 && Showing(r, FaceGrey) < Area(r); }
+  bool BlackAt(const RECT& r) { return Showing(r, 0) == Area(r); }
   static int Area(const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); }
   SIZE Extent(const char* text) {
     SIZE s{};
@@ -103,21 +120,21 @@ TEST_F(OverlayTest, TheNameBoxStandsCentredAtTheTopFor2144Milliseconds) {
   EXPECT_EQ(NameRect.top, 0);
   EXPECT_EQ(NameRect.bottom, s.cy + 44);
   EXPECT_EQ(NameHideTime, Now + 2144);
-  EXPECT_EQ(Lit(NameRect), Area(NameRect));  // a framed grey face with its text
+  EXPECT_TRUE(BoxAt(NameRect));  // a framed grey face with its text
   EXPECT_EQ(At(NameRect.left - 1, 5), 0u);
   EXPECT_EQ(At(320, NameRect.bottom), 0u);
 
   Now += 2144;
   NameBoxStep();
-  EXPECT_EQ(Lit(NameRect), Area(NameRect));
+  EXPECT_TRUE(BoxAt(NameRect));
   Now += 1;
   NameBoxStep();
   EXPECT_EQ(NameHideTime, BoxHidden);
-  EXPECT_EQ(Lit(NameRect), 0);  // painted black
+  EXPECT_TRUE(BlackAt(NameRect));  // painted black
   // Not again for the same name.
   Now += 100000;
   NameBoxStep();
-  EXPECT_EQ(Lit(NameRect), 0);
+  EXPECT_TRUE(BlackAt(NameRect));
 }
 
 TEST_F(OverlayTest, ModulesDrawAroundAShownBoxAndOverItOnceItIsGone) {
@@ -157,7 +174,7 @@ TEST_F(OverlayTest, ANewSetNameReplacesTheBoxAtOnce) {
   NameBoxStep();
   EXPECT_LT(NameRect.right - NameRect.left, wide.right - wide.left);
   EXPECT_EQ(NameHideTime, Now + 2144);
-  EXPECT_EQ(Lit(NameRect), Area(NameRect));
+  EXPECT_TRUE(BoxAt(NameRect));
   EXPECT_EQ(At(wide.left + 2, wide.top + 2), 0u);  // the old box's edge is black again
   // Both the new box's area is kept from the modules and nothing of the old one.
   ModuleFills(Paint);
@@ -217,21 +234,21 @@ TEST_F(OverlayTest, TheInfoBoxShowsTheAnalysersThreeLinesAtTheBottomLeft) {
   EXPECT_EQ(InfoRect.top, 480 - boxHeight);
   EXPECT_EQ(InfoRect.bottom, 480);
   EXPECT_EQ(InfoHideTime, Now + 4332);
-  EXPECT_EQ(Lit(InfoRect), Area(InfoRect));
+  EXPECT_TRUE(BoxAt(InfoRect));
 
   // Shown once per serial: the time runs out and the same serial brings nothing back.
   Now += 4333;
   InfoBoxStep();
   EXPECT_EQ(InfoHideTime, BoxHidden);
-  EXPECT_EQ(Lit(InfoRect), 0);
+  EXPECT_TRUE(BlackAt(InfoRect));
   Now += 60000;
   InfoBoxStep();
-  EXPECT_EQ(Lit(InfoRect), 0);
+  EXPECT_TRUE(BlackAt(InfoRect));
   // A new serial shows the new text at once.
   Analyser(8, "Next", "Disc", "Track 1");
   InfoBoxStep();
   EXPECT_EQ(InfoHideTime, Now + 4332);
-  EXPECT_EQ(Lit(InfoRect), Area(InfoRect));
+  EXPECT_TRUE(BoxAt(InfoRect));
 }
 
 TEST_F(OverlayTest, NoInfoBoxWithoutARunningAnalyserTheSettingOrAFirstLine) {
@@ -254,7 +271,7 @@ TEST_F(OverlayTest, NoInfoBoxWithoutARunningAnalyserTheSettingOrAFirstLine) {
     Set(SettingsBlock(), analyserRunning, c.running);
     InfoBoxStep();
     EXPECT_EQ(InfoHideTime, BoxHidden) << c.what;
-    EXPECT_EQ(Lit(RECT{0, 300, 400, 480}), 0) << c.what;
+    EXPECT_TRUE(BlackAt(RECT{0, 300, 400, 480})) << c.what;
     // Nothing is kept from the modules either.
     ModuleFills(Paint);
     EXPECT_EQ(At(5, 475), Paint) << c.what;
@@ -272,7 +289,7 @@ TEST_F(OverlayTest, NothingIsShownInAWindowTooSmallForABox) {
   NameBoxStep();
   EXPECT_EQ(InfoHideTime, BoxHidden);
   EXPECT_EQ(NameHideTime, BoxHidden);
-  EXPECT_EQ(Lit(RECT{0, 0, 152, 112}), 0);
+  EXPECT_TRUE(BlackAt(RECT{0, 0, 152, 112}));
   ModuleFills(Paint);
   EXPECT_EQ(Lit(RECT{0, 0, 152, 112}), 152 * 112);
 }
@@ -314,6 +331,39 @@ TEST_F(OverlayTest, TheSizeRulesOfTheBoxes) {
     hwnd = nullptr;
     dc = nullptr;
   }
+}
+
+TEST_F(OverlayTest, ARunOfTheRenderThreadShowsTheNameOfEachSetTheRandomModuleLoads) {
+  Open(640, 480);
+  LoadModules();
+  // The active set: the Random module loading a saved set every second, with the name box.
+  const std::string set = "Name Box Run";
+  for (const auto& [value, number] : {std::pair{"Control0", 1}, {"Control1", 1}, {"Control2", 1}, {"Control9", 1}})
+    WriteNumberAt(ModulePath(set, "Random"), value, 4, number);
+  WriteNumberAt(SetPath(set), "ShowName", 4, 1);
+  WriteNumberAt(SetPath(set), "Priority", 4, 0x20);  // the test process keeps its priority
+  WriteSaverValue("Active", set.c_str());
+  setenv("SAVERS_UNPACED", "1", 1);
+  // The boxes' clock stands still, so the box of the set loaded last is still up at the end.
+  DestroyPaletteAnimator(Palette);
+  Palette = nullptr;
+  HANDLE thread = CreateThread(nullptr, 0, RenderThreadMain, hwnd, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int n = 0; n < 1000 && !Running; ++n) Sleep(10);
+  Sleep(2500);
+  Running = 0;
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  unsetenv("SAVERS_UNPACED");
+  Palette = CreatePaletteAnimator(nullptr);
+
+  EXPECT_EQ(std::string(CurrentSetName).rfind("[D] ", 0), 0u) << CurrentSetName;
+  EXPECT_EQ(ShowName, 1);
+  ASSERT_NE(NameHideTime, BoxHidden);
+  const SIZE s = Extent(CurrentSetName);
+  EXPECT_EQ(NameRect.left, 320 - (s.cx / 2 + 29));
+  EXPECT_EQ(NameRect.bottom, s.cy + 44);
+  EXPECT_TRUE(BoxAt(NameRect));
 }
 
 }  // namespace
