@@ -2,6 +2,7 @@
 // windows get from the start; then the screen saver library runs.
 
 #include "layer/host.h"
+#include "setup.h"
 #include "win/scrnsave.h"
 
 namespace {
@@ -16,5 +17,6 @@ BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); 
 
 int main(int argc, char** argv) {
   layer::host::SetDisplayKind(layer::gfx::DisplayKind::Palette8);
+  RegisterSetupDialogs();
   return layer::host::RunScreenSaver(argc, argv, {ScreenSaverProc, ConfigureDialog, RegisterClasses});
 }
