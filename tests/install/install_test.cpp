@@ -126,55 +126,27 @@ class UnInstallTest : public InstallTest {
     PrepareMachineWhereSetupRan();
   }
 
-  static void SetString(HKEY root, const char* key, const char* name, const char* data) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                             static_cast<DWORD>(std::strlen(data) + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(k);
-  }
-
-  // A machine as the palette saver's setup leaves it with every option chosen.
+  // A machine where the palette saver's setup ran from its distribution folder, and where an
+  // earlier release left its per-module savers behind.
   void PrepareMachineWhereSetupRan() {
-    for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"}) {
-      for (const char* name : {"Oruma.SCR", "Skedo.EXE", "Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"})
-        Touch(C(std::string(folder) + name));
-    }
-    Touch(C("WINDOWS/SYSTEM/Second Saver.SCR"));  // the distribution's other saver stays
-    for (const char* name : {"UnInstall", "Skedo.EXE", "Readme.txt"}) Touch(C(std::string("Oruma/") + name));
+    Touch(C("WINDOWS/SYSTEM.INI"), "[boot]\r\nshell=Explorer.exe\r\n");
+    fs::create_directories(C("Dist"));
+    fs::copy(DIST_ORUMA, C("Dist"), fs::copy_options::recursive);
+    setenv("SAVERS_RUN_MS", "6000", 1);  // the launcher setup starts ends by itself
+    ASSERT_EQ(Run(C("Dist/SETUP.EXE").string(), "", "next,next,finish", "C:\\Dist"), 0u);
+    unsetenv("SAVERS_RUN_MS");
+    ASSERT_TRUE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
 
-    const char* saver = "Control Panel\\Screen Saver.Oruma";
-    SetString(HKEY_CURRENT_USER, saver, "Active", "[D] Bezier");
-    SetString(HKEY_CURRENT_USER, saver, "OrumaDir", "C:\\Oruma");
-    HKEY module;
-    ASSERT_EQ(
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved\\[D] Bezier\\Modules\\Bezier", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &module, nullptr),
-        ERROR_SUCCESS);
-    const BYTE control[4] = {7, 0, 0, 0};
-    RegSetValueExA(module, "Control0", 0, REG_BINARY, control, 4);
-    RegCloseKey(module);
-    SetString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR");
-    HKEY version;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &version, nullptr);
-    const DWORD v = 0x00030000;
-    RegSetValueExA(version, "Current Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
-    RegCloseKey(version);
-
-    SetString(HKEY_CLASSES_ROOT, ".ORU", "", "Oruma");
-    SetString(HKEY_CLASSES_ROOT, ".ORU", "Content Type", "application/oruma");
-    SetString(HKEY_CLASSES_ROOT, "Oruma\\shell\\open\\command", "", "Oruma.SCR /S %1");
-    SetString(HKEY_CLASSES_ROOT, "Oruma\\DefaultIcon", "", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR,2");
-
-    // The shell folders were seeded with the registry.
-    Touch(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE"));
+    for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"})
+      for (const char* name : {"Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"}) Touch(C(std::string(folder) + name));
+    for (const char* name : {"Oruma.SCR", "Skedo.EXE"}) Touch(C(std::string("WINDOWS/") + name));
+    // FIXME: the Desktop objects are the two Desktop options of the wizard; they are made by
+    // hand until scripted input can check the wizard's boxes.
     Touch(C("WINDOWS/Desktop/ORMX.EXE"));
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/Calm.ORU"));
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/wild.oru"));
-
-    Touch(C("WINDOWS/SYSTEM.INI"), "[boot]\r\nshell=Explorer.exe\r\nSCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\Oruma.SCR\r\n");
-    layer::ResetRegistryForTesting();  // the program writes; let this process read afresh
+    TakeBoxes();
+    layer::ResetRegistryForTesting();  // the programs write; let this process read afresh
   }
 };
 
@@ -199,14 +171,14 @@ TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
   EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
   EXPECT_EQ(boxes[1].icon, "information");
 
-  for (const char* gone : {"WINDOWS/SYSTEM/Oruma.SCR", "WINDOWS/SYSTEM/Skedo.EXE", "WINDOWS/SYSTEM/Cyclic32.SCR",
+  for (const char* gone : {"WINDOWS/SYSTEM/ORUMA.SCR", "WINDOWS/SYSTEM/Cyclic32.SCR",
                            "WINDOWS/SYSTEM/Bezier16.SCR", "WINDOWS/Oruma.SCR", "WINDOWS/Star32.SCR",
                            "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE", "WINDOWS/Desktop/ORMX.EXE",
                            "WINDOWS/Desktop/ORMX - Saved Settings"}) {
     SCOPED_TRACE(gone);
     EXPECT_FALSE(fs::exists(C(gone)));
   }
-  for (const char* kept : {"WINDOWS/SYSTEM/Second Saver.SCR", "Oruma/UnInstall", "Oruma/Readme.txt"}) {
+  for (const char* kept : {"WINDOWS/SYSTEM/Quor30.scr", "Oruma/UnInstall.EXE", "Oruma/README.TXT"}) {
     SCOPED_TRACE(kept);
     EXPECT_TRUE(fs::exists(C(kept)));
   }
@@ -236,7 +208,7 @@ TEST_F(UnInstallTest, RegQueryShowsTheVersionKeyAndDesktopSaverUntouched) {
   };
   EXPECT_NE(query("query \"HKCU\\Software\\Oruma\" /v \"Current Version\"").find("REG_DWORD    0x30000"),
             std::string::npos);
-  EXPECT_NE(query("query \"HKCU\\Control Panel\\Desktop\" /v SCRNSAVE.EXE").find("C:\\WINDOWS\\SYSTEM\\Oruma.SCR"),
+  EXPECT_NE(query("query \"HKCU\\Control Panel\\Desktop\" /v SCRNSAVE.EXE").find("C:\\WINDOWS\\SYSTEM\\ORUMA.SCR"),
             std::string::npos);
 }
 
