@@ -8,6 +8,7 @@
 #include "setup.h"
 #include "win/dialog.h"
 #include "win/prsht.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -79,6 +80,30 @@ TEST_F(SetupPageTest, BrowseProposesOrumaInTheChosenFolderAndCancelKeepsThePropo
   ClickBrowse();
   EXPECT_EQ(Directory(), "C:\\Games\\Oruma");
   EXPECT_STREQ(InstallDirectory, "C:\\Games\\Oruma");
+}
+
+// The Desktop options, run in this process: its executable stands for the setup program.
+TEST_F(SetupPageTest, DesktopOptionsCreateTheirObjectsAndSkipAMissingDesktop) {
+  const std::filesystem::path desktop = driveC() / "WINDOWS" / "Desktop";
+  HKEY folders;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                          KEY_ALL_ACCESS, &folders),
+            ERROR_SUCCESS);
+  CopyDesktopUtility();
+  CreateDesktopSettingsFolder();
+  EXPECT_TRUE(std::filesystem::is_regular_file(desktop / "ORMX.EXE"));
+  EXPECT_TRUE(std::filesystem::is_directory(desktop / "ORMX - Saved Settings"));
+  CreateDesktopSettingsFolder();  // an existing folder is fine
+  EXPECT_TRUE(std::filesystem::is_directory(desktop / "ORMX - Saved Settings"));
+
+  std::filesystem::remove_all(desktop / "ORMX - Saved Settings");
+  std::filesystem::remove(desktop / "ORMX.EXE");
+  RegDeleteValueA(folders, "Desktop");
+  RegCloseKey(folders);
+  CopyDesktopUtility();
+  CreateDesktopSettingsFolder();
+  EXPECT_FALSE(std::filesystem::exists(desktop / "ORMX.EXE"));
+  EXPECT_FALSE(std::filesystem::exists(desktop / "ORMX - Saved Settings"));
 }
 
 }  // namespace
