@@ -1,9 +1,9 @@
 // The configuration program's entry: the in-memory settings are prepared as the saver prepares
-// them, the fifteen-page property sheet runs over them, and everything is torn down again.
+// them, the fifteen-page property sheet (or, under a "SETUP.EXE" name, the setup wizard) runs
+// over them, and everything is torn down again.
 // Also the operations all pages share: the slider pairs and the settings test.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "palette_engine.h"
 #include "saver.h"
 #include "settings_store.h"
+#include "setup.h"
 #include "sound_link.h"
 #include "win/gdi.h"
 #include "win/process.h"
@@ -52,13 +53,6 @@ const PageEntry Pages[] = {
 };
 constexpr int PageCount = sizeof Pages / sizeof Pages[0];
 constexpr int MainPageIndex = 13;
-
-bool RunningAsSetup() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  for (char* c = path; *c != '\0'; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  return std::strstr(path, "SETUP.EXE") != nullptr;
-}
 
 void RunConfigurationSheet(HWND owner, const char* caption) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -107,20 +101,18 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND hDlg, UINT, WPARAM, LPARAM) {
   WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, SaverVersion);
   LoadModules();
 
-  char caption[256];
+  Add(SoundBlock, attachCount, 1);
   if (RunningAsSetup()) {
-    // FIXME: the setup wizard is not built yet; until it is, setup shows the configuration.
-    std::snprintf(caption, sizeof caption, "Setup for Oruma v%d.%d.%d", OrumaMajor, OrumaMinor, OrumaRelease);
+    RunSetupWizard(hDlg);
   } else {
+    char caption[256];
     std::snprintf(caption, sizeof caption, "Oruma v%d.%d.%d", OrumaMajor, OrumaMinor, OrumaRelease);
     // With the analyser's version: "%s w/Aurvox v%d.%d" of the caption above.
     if (Get(SoundBlock, analyserMajor) != 0)
       std::snprintf(caption, sizeof caption, "Oruma v%d.%d.%d w/Aurvox v%d.%d", OrumaMajor, OrumaMinor, OrumaRelease,
                     Get(SoundBlock, analyserMajor), Get(SoundBlock, analyserMinor));
+    RunConfigurationSheet(hDlg, caption);
   }
-
-  Add(SoundBlock, attachCount, 1);
-  RunConfigurationSheet(hDlg, caption);
   Add(SoundBlock, attachCount, -1);
 
   // A test the user never came back from must not leave its temporary set active.

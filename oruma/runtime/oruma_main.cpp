@@ -3,6 +3,7 @@
 
 #include "layer/host.h"
 #include "resources/resources.h"
+#include "setup.h"
 #include "win/scrnsave.h"
 
 namespace {
@@ -18,5 +19,6 @@ BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); 
 int main(int argc, char** argv) {
   RegisterOrumaResources();
   layer::host::SetDisplayKind(layer::gfx::DisplayKind::Palette8);
+  RegisterSetupDialogs();
   return layer::host::RunScreenSaver(argc, argv, {ScreenSaverProc, ConfigureDialog, RegisterClasses});
 }

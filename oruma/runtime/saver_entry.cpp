@@ -24,10 +24,12 @@ HANDLE RenderThread = nullptr;
 namespace {
 
 LRESULT OnCreate() {
-  // Program path, switch, settings file: the third word of the command line, split the
-  // Windows way so that a program path with blanks does not shift it.
+  // Program path, switch, settings file: the words after the switch, split the Windows way so
+  // that a program path with blanks does not shift them. The file type's open command passes
+  // the file unquoted, so a path with blanks comes as several words: they are joined again.
   const auto words = layer::SplitCommandLine(GetCommandLineA());
-  const std::string file = words.size() > 2 ? words[2] : std::string();
+  std::string file;
+  for (std::size_t i = 2; i < words.size(); ++i) file += (i > 2 ? " " : "") + words[i];
   if (!file.empty()) {
     // A set left behind by a run that died must not mix with the file's values.
     DeleteSavedSet(TestingSetName);

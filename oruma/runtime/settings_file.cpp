@@ -1,12 +1,15 @@
-// Reading settings files. A file is the magic and then records up to its end:
+// Reading and writing settings files. A file is the magic and then records up to its end:
 //   u32 P, key path (P bytes, zero-terminated, relative to the set's key),
 //   u32 N, value name (N bytes, zero-terminated), u32 type, u32 D, data (D bytes).
+// The limits below are those of the format's buffers; a record past them is refused whole (its
+// bytes are skipped), the others are kept, and the result reports the failure.
 
 #include "settings_file.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "registry_values.h"
 #include "settings_store.h"
@@ -17,15 +20,16 @@ namespace {
 constexpr std::uint32_t KeyPathLimit = 256;  // 255 characters and the zero
 constexpr std::uint32_t ValueNameLimit = 128;
 constexpr std::uint32_t DataLimit = 128;
+constexpr std::size_t SubkeyNameLimit = 35;
 constexpr std::size_t FullPathLimit = 255;
 
-class File {
+class InFile {
  public:
-  explicit File(const char* name)
+  explicit InFile(const char* name)
       : handle_(CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() {
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+  ~InFile() {
     if (ok()) CloseHandle(handle_);
   }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -39,15 +43,33 @@ class File {
     v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     return true;
   }
-  // A zero-terminated field of `size` bytes, at most `limit`.
+  // Passes over `bytes` bytes; false when the file ends before them.
+  bool Skip(std::uint32_t bytes) {
+    unsigned char scratch[512];
+    while (bytes > 0) {
+      const std::uint32_t n = bytes < sizeof scratch ? bytes : static_cast<std::uint32_t>(sizeof scratch);
+      if (!Read(scratch, n)) return false;
+      bytes -= n;
+    }
+    return true;
+  }
+
   enum class Field { Ok, End, Bad };
+  // A field of a u32 size and that many bytes. Ok: it fits `limit` and is one zero-terminated
+  // text. Bad: it does not, and its bytes were passed over. End: the file ended inside it.
   Field ReadText(char* out, std::uint32_t limit) {
     std::uint32_t size;
     if (!ReadU32(size)) return Field::End;
-    if (size == 0 || size > limit) return Field::Bad;
+    if (size == 0 || size > limit) return Skip(size) ? Field::Bad : Field::End;
     if (!Read(out, size)) return Field::End;
     if (out[size - 1] != '\0' || std::strlen(out) != size - 1) return Field::Bad;
     return Field::Ok;
+  }
+  // The data field into a buffer of DataLimit bytes.
+  Field ReadData(unsigned char* out, std::uint32_t& size) {
+    if (!ReadU32(size)) return Field::End;
+    if (size > DataLimit) return Skip(size) ? Field::Bad : Field::End;
+    return Read(out, size) ? Field::Ok : Field::End;
   }
 
  private:
@@ -62,10 +84,79 @@ bool SafeKeyPath(const char* path) {
   return std::strstr(path, "\\\\") == nullptr;
 }
 
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void PutText(std::string& out, const std::string& text) {
+  PutU32(out, static_cast<std::uint32_t>(text.size() + 1));
+  out.append(text);
+  out.push_back('\0');
+}
+
+// Appends the records of the key `keyPath` and of its subkeys, depth first, with key paths
+// relative to the exported key (`relative`). False when the key cannot be opened; `complete`
+// turns false when a value or subkey past the format's limits was left out.
+bool WriteKeyTree(const std::string& keyPath, const std::string& relative, std::string& out, bool& complete) {
+  RegKey key;
+  if (!key.Open(HKEY_CURRENT_USER, keyPath.c_str(), KEY_READ)) return false;
+
+  // Names are enumerated into buffers that hold any registry name, so that one name past the
+  // format's limit is left out rather than ending the enumeration.
+  static constexpr DWORD AnyName = 16384;
+  char name[AnyName];
+  for (DWORD index = 0;; ++index) {
+    DWORD nameSize = AnyName;
+    DWORD type = 0;
+    DWORD dataSize = 0;
+    if (RegEnumValueA(key.get(), index, name, &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS) break;
+    unsigned char data[DataLimit];
+    if (nameSize >= ValueNameLimit || dataSize > DataLimit ||
+        RegQueryValueExA(key.get(), name, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) {
+      complete = false;
+      continue;
+    }
+    PutText(out, relative);
+    PutText(out, name);
+    PutU32(out, type);
+    PutU32(out, dataSize);
+    out.append(reinterpret_cast<const char*>(data), dataSize);
+  }
+
+  for (DWORD index = 0;; ++index) {
+    DWORD nameSize = AnyName;
+    if (RegEnumKeyExA(key.get(), index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::string childRelative = relative.empty() ? std::string(name) : relative + "\\" + name;
+    if (nameSize > SubkeyNameLimit || childRelative.size() >= KeyPathLimit) {
+      complete = false;
+      continue;
+    }
+    if (!WriteKeyTree(keyPath + "\\" + name, childRelative, out, complete)) complete = false;
+  }
+  return true;
+}
+
 }  // namespace
 
+int WriteSettingsFile(const char* keyPath, const char* fileName) {
+  std::string contents;
+  PutU32(contents, SettingsFileMagic);
+  bool complete = true;
+  const bool opened = WriteKeyTree(keyPath, "", contents, complete);
+
+  // CREATE_ALWAYS writes beside the target and renames into place when the handle closes.
+  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  const BOOL wrote = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+  const BOOL closed = CloseHandle(file);
+  return opened && complete && wrote && closed && written == contents.size() ? 1 : 0;
+}
+
 int ImportSettingsFile(const char* setName, const char* fileName) {
-  File file(fileName);
+  // The set's name is one key name: never empty, never a path of keys.
+  if (setName[0] == '\0' || std::strchr(setName, '\\') != nullptr) return 0;
+  InFile file(fileName);
   if (!file.ok()) return 0;
   std::uint32_t magic;
   if (!file.ReadU32(magic) || magic != SettingsFileMagic) return 0;
@@ -74,16 +165,27 @@ int ImportSettingsFile(const char* setName, const char* fileName) {
   for (;;) {
     char keyPath[KeyPathLimit];
     char valueName[ValueNameLimit];
-    BYTE data[DataLimit];
-    std::uint32_t type, size;
-    File::Field f = file.ReadText(keyPath, KeyPathLimit);
-    if (f == File::Field::Ok) f = file.ReadText(valueName, ValueNameLimit);
-    if (f == File::Field::End) break;
-    // A field beyond its limit leaves the rest of the file unreadable: stop, and say so.
-    if (f == File::Field::Bad) return 0;
-    if (!file.ReadU32(type) || !file.ReadU32(size)) break;
-    if (size > DataLimit) return 0;
-    if (!file.Read(data, size)) break;
+    unsigned char data[DataLimit];
+    std::uint32_t type = 0, size = 0;
+    // Every field is read, also after a bad one, so that the next record starts where it should.
+    const InFile::Field fields[] = {
+        file.ReadText(keyPath, KeyPathLimit),
+        file.ReadText(valueName, ValueNameLimit),
+        file.ReadU32(type) ? InFile::Field::Ok : InFile::Field::End,
+        file.ReadData(data, size),
+    };
+    bool bad = false;
+    bool end = false;
+    for (InFile::Field f : fields) {
+      end = end || f == InFile::Field::End;
+      bad = bad || f == InFile::Field::Bad;
+      if (end) break;
+    }
+    if (end) break;  // a record cut short by the file's end is not applied
+    if (bad) {
+      result = 0;
+      continue;
+    }
 
     char path[512];
     SetKeyPath(path, sizeof path, setName);
@@ -96,7 +198,7 @@ int ImportSettingsFile(const char* setName, const char* fileName) {
       result = 0;
       continue;
     }
-    RegSetValueExA(key.get(), valueName, 0, type, data, size);
+    if (RegSetValueExA(key.get(), valueName, 0, type, data, size) != ERROR_SUCCESS) result = 0;
   }
   return result;
 }

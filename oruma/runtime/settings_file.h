@@ -4,6 +4,8 @@
 //   u32 P, key path (P bytes, zero-terminated, relative to the set's key),
 //   u32 N, value name (N bytes, zero-terminated), u32 type, u32 D, data (D bytes).
 
+#include <cstddef>
+
 #include "win/types.h"
 
 inline constexpr unsigned SettingsFileMagic = 0x42004200u;
@@ -19,6 +21,9 @@ int ChooseSettingsFile(char* path, int save);
 
 // Asks for a file and writes the saved set `setName` into it. Nonzero on success.
 int ExportSettingsFile(const char* setName);
+// The file name an export proposes: the set's name and ".ORU", every character but ASCII
+// letters, digits and "$%'-_@ ~`!(){.}^#&+,;=[]" replaced by "_".
+void SettingsFileNameFor(const char* setName, char* out, std::size_t size);
 
 // Writes the key HKEY_CURRENT_USER\`keyPath` with all its values and subkeys into the file
 // `fileName`, replacing it. Nonzero when the key could be opened (and the file was written).

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -124,55 +126,27 @@ class UnInstallTest : public InstallTest {
     PrepareMachineWhereSetupRan();
   }
 
-  static void SetString(HKEY root, const char* key, const char* name, const char* data) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                             static_cast<DWORD>(std::strlen(data) + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(k);
-  }
-
-  // A machine as the palette saver's setup leaves it with every option chosen.
+  // A machine where the palette saver's setup ran from its distribution folder, and where an
+  // earlier release left its per-module savers behind.
   void PrepareMachineWhereSetupRan() {
-    for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"}) {
-      for (const char* name : {"Oruma.SCR", "Skedo.EXE", "Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"})
-        Touch(C(std::string(folder) + name));
-    }
-    Touch(C("WINDOWS/SYSTEM/Second Saver.SCR"));  // the distribution's other saver stays
-    for (const char* name : {"UnInstall", "Skedo.EXE", "Readme.txt"}) Touch(C(std::string("Oruma/") + name));
+    Touch(C("WINDOWS/SYSTEM.INI"), "[boot]\r\nshell=Explorer.exe\r\n");
+    fs::create_directories(C("Dist"));
+    fs::copy(DIST_ORUMA, C("Dist"), fs::copy_options::recursive);
+    setenv("SAVERS_RUN_MS", "6000", 1);  // the launcher setup starts ends by itself
+    ASSERT_EQ(Run(C("Dist/SETUP.EXE").string(), "", "next,next,finish", "C:\\Dist"), 0u);
+    unsetenv("SAVERS_RUN_MS");
+    ASSERT_TRUE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
 
-    const char* saver = "Control Panel\\Screen Saver.Oruma";
-    SetString(HKEY_CURRENT_USER, saver, "Active", "[D] Bezier");
-    SetString(HKEY_CURRENT_USER, saver, "OrumaDir", "C:\\Oruma");
-    HKEY module;
-    ASSERT_EQ(
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved\\[D] Bezier\\Modules\\Bezier", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &module, nullptr),
-        ERROR_SUCCESS);
-    const BYTE control[4] = {7, 0, 0, 0};
-    RegSetValueExA(module, "Control0", 0, REG_BINARY, control, 4);
-    RegCloseKey(module);
-    SetString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR");
-    HKEY version;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oruma", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &version, nullptr);
-    const DWORD v = 0x00030000;
-    RegSetValueExA(version, "Current Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
-    RegCloseKey(version);
-
-    SetString(HKEY_CLASSES_ROOT, ".ORU", "", "Oruma");
-    SetString(HKEY_CLASSES_ROOT, ".ORU", "Content Type", "application/oruma");
-    SetString(HKEY_CLASSES_ROOT, "Oruma\\shell\\open\\command", "", "Oruma.SCR /S %1");
-    SetString(HKEY_CLASSES_ROOT, "Oruma\\DefaultIcon", "", "C:\\WINDOWS\\SYSTEM\\Oruma.SCR,2");
-
-    // The shell folders were seeded with the registry.
-    Touch(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE"));
+    for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"})
+      for (const char* name : {"Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"}) Touch(C(std::string(folder) + name));
+    for (const char* name : {"Oruma.SCR", "Skedo.EXE"}) Touch(C(std::string("WINDOWS/") + name));
+    // FIXME: the Desktop objects are the two Desktop options of the wizard; they are made by
+    // hand until scripted input can check the wizard's boxes.
     Touch(C("WINDOWS/Desktop/ORMX.EXE"));
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/Calm.ORU"));
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/wild.oru"));
-
-    Touch(C("WINDOWS/SYSTEM.INI"), "[boot]\r\nshell=Explorer.exe\r\nSCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\Oruma.SCR\r\n");
-    layer::ResetRegistryForTesting();  // the program writes; let this process read afresh
+    TakeBoxes();
+    layer::ResetRegistryForTesting();  // the programs write; let this process read afresh
   }
 };
 
@@ -197,14 +171,14 @@ TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
   EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
   EXPECT_EQ(boxes[1].icon, "information");
 
-  for (const char* gone : {"WINDOWS/SYSTEM/Oruma.SCR", "WINDOWS/SYSTEM/Skedo.EXE", "WINDOWS/SYSTEM/Cyclic32.SCR",
+  for (const char* gone : {"WINDOWS/SYSTEM/ORUMA.SCR", "WINDOWS/SYSTEM/Cyclic32.SCR",
                            "WINDOWS/SYSTEM/Bezier16.SCR", "WINDOWS/Oruma.SCR", "WINDOWS/Star32.SCR",
                            "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE", "WINDOWS/Desktop/ORMX.EXE",
                            "WINDOWS/Desktop/ORMX - Saved Settings"}) {
     SCOPED_TRACE(gone);
     EXPECT_FALSE(fs::exists(C(gone)));
   }
-  for (const char* kept : {"WINDOWS/SYSTEM/Second Saver.SCR", "Oruma/UnInstall", "Oruma/Readme.txt"}) {
+  for (const char* kept : {"WINDOWS/SYSTEM/Quor30.scr", "Oruma/UnInstall.EXE", "Oruma/README.TXT"}) {
     SCOPED_TRACE(kept);
     EXPECT_TRUE(fs::exists(C(kept)));
   }
@@ -234,7 +208,7 @@ TEST_F(UnInstallTest, RegQueryShowsTheVersionKeyAndDesktopSaverUntouched) {
   };
   EXPECT_NE(query("query \"HKCU\\Software\\Oruma\" /v \"Current Version\"").find("REG_DWORD    0x30000"),
             std::string::npos);
-  EXPECT_NE(query("query \"HKCU\\Control Panel\\Desktop\" /v SCRNSAVE.EXE").find("C:\\WINDOWS\\SYSTEM\\Oruma.SCR"),
+  EXPECT_NE(query("query \"HKCU\\Control Panel\\Desktop\" /v SCRNSAVE.EXE").find("C:\\WINDOWS\\SYSTEM\\ORUMA.SCR"),
             std::string::npos);
 }
 
@@ -366,6 +340,225 @@ TEST_F(QuorSetupTest, UninstallOfTheOtherPlatformsNameReportsAlreadyUninstalled)
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.scr")));
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quorvel 3.hlp")));
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/quor30.dat")));
+}
+
+// --- The palette saver's setup, run from its distribution folder ---------------------------
+
+class OrumaSetupTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    dump_ = dir() / "dump.log";
+    setenv("SAVERS_DUMP", dump_.c_str(), 1);
+    // Ends the quick launcher that setup starts (as its user would close it), and a wizard that
+    // would wait for an answer that is not there.
+    setenv("SAVERS_RUN_MS", "6000", 1);
+    fs::create_directories(C("Dist"));
+    fs::copy(DIST_ORUMA, C("Dist"), fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    unsetenv("SAVERS_DUMP");
+    unsetenv("SAVERS_RUN_MS");
+    InstallTest::TearDown();
+  }
+
+  DWORD Setup(const char* answers) { return Run(C("Dist/SETUP.EXE").string(), "", answers, "C:\\Dist"); }
+
+  // The lines SAVERS_DUMP holds for the window titled `title`.
+  std::map<int, QJsonObject> Controls(const std::string& title) const {
+    std::map<int, QJsonObject> controls;
+    std::ifstream in(dump_);
+    for (std::string line; std::getline(in, line);) {
+      const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+      if (o["window"].toString().toStdString() == title) controls[o["id"].toInt()] = o;
+    }
+    return controls;
+  }
+  // Waits until the launcher that setup started has closed and dumped its window.
+  bool LauncherRan() const {
+    for (int i = 0; i < 200; ++i) {
+      if (!Controls("SS Skedo v3.0").empty()) return true;
+      Sleep(100);
+    }
+    std::ifstream in(dump_);
+    std::cerr << in.rdbuf();
+    return false;
+  }
+  std::vector<std::string> Files(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(C(folder))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::vector<std::string> SavedSets() {
+    std::vector<std::string> sets;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma\\Saved", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return sets;
+    char name[128];
+    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i) sets.push_back(name);
+    RegCloseKey(key);
+    return sets;
+  }
+
+  fs::path dump_;
+};
+
+const std::vector<std::string> kShippedSets = {"Bezier Ribbons", "Plasma Tides", "Starfield Drift",
+                                               "Vortex and Spheres"};
+
+TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
+  EXPECT_EQ(Setup("next,next,finish"), 0u);
+  layer::ResetRegistryForTesting();
+
+  // The wizard proposed "C:\Oruma" on its first run.
+  auto wizard = Controls("Setup for Oruma v3.0.0");
+  EXPECT_EQ(wizard[1100]["text"].toString(), "C:\\Oruma");
+  EXPECT_TRUE(wizard[1057]["checked"].toBool());
+  EXPECT_TRUE(wizard[1058]["checked"].toBool());
+  EXPECT_FALSE(wizard[1059]["checked"].toBool());
+  EXPECT_FALSE(wizard[1060]["checked"].toBool());
+  EXPECT_FALSE(wizard[1062]["visible"].toBool()) << "no Aurvox.EXE beside setup";
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  // Files: the saver and the second saver in the system folder, the companions in C:\Oruma.
+  EXPECT_EQ(fs::file_size(C("WINDOWS/SYSTEM/ORUMA.SCR")), fs::file_size(C("Dist/SETUP.EXE")));
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
+  std::vector<std::string> expected = {"Bezier Ribbons.ORU", "FAQ.TXT",      "FILE_ID.DIZ",    "LICENSE.TXT",
+                                       "Plasma Tides.ORU",   "Quor30.scr",   "README.TXT",     "SETUP.EXE",
+                                       "Skedo.EXE",          "Starfield Drift.ORU", "UnInstall.EXE",
+                                       "Vortex and Spheres.ORU"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Files("Oruma"), expected);
+  EXPECT_TRUE(fs::exists(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE")));
+  EXPECT_TRUE(LauncherRan());
+  EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX.EXE")));
+  EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings")));
+
+  // Registry and SYSTEM.INI.
+  const char* saverKey = "Control Panel\\Screen Saver.Oruma";
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, saverKey, "OrumaDir"), "C:\\Oruma");
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"),
+            "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR");
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaveActive"), "1");
+  char boot[MAX_PATH];
+  GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", boot, sizeof boot, "SYSTEM.INI");
+  EXPECT_STREQ(boot, "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR");
+  EXPECT_EQ(ReadDefaultString(HKEY_CLASSES_ROOT, ".ORU", ""), "Oruma");
+  EXPECT_EQ(ReadDefaultString(HKEY_CLASSES_ROOT, ".ORU", "Content Type"), "application/oruma");
+  EXPECT_EQ(ReadDefaultString(HKEY_CLASSES_ROOT, "Oruma\\shell\\open\\command", ""), "Oruma.SCR /S %1");
+  EXPECT_EQ(ReadDefaultString(HKEY_CLASSES_ROOT, "Oruma\\DefaultIcon", ""), "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR,2");
+  const auto sets = SavedSets();
+  for (const auto& set : kShippedSets) EXPECT_NE(std::find(sets.begin(), sets.end(), set), sets.end()) << set;
+}
+
+TEST_F(OrumaSetupTest, ANewcomerRunsTheInstalledSaverAndOpensASettingsFile) {
+  Setup("next,next,finish");
+  layer::ResetRegistryForTesting();
+  TakeBoxes();
+  // The saver named by the desktop settings runs.
+  const std::string saver = ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE");
+  setenv("SAVERS_RUN_MS", "1500", 1);
+  const fs::path capture = dir() / "saver.png";
+  setenv("SAVERS_CAPTURE", capture.c_str(), 1);
+  EXPECT_EQ(Run(saver, "/s", ""), 0u);
+  unsetenv("SAVERS_CAPTURE");
+  EXPECT_TRUE(fs::exists(capture));
+
+  // The file type's command, as the shell runs it: "%1" becomes the file's path, blanks and all.
+  std::string command = ReadDefaultString(HKEY_CLASSES_ROOT, "Oruma\\shell\\open\\command", "");
+  command.replace(command.find("%1"), 2, "C:\\Oruma\\Plasma Tides.ORU");
+  const std::string active = ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", "Active");
+  setenv("SAVERS_ANSWERS", "", 1);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const fs::path log = dir() / "run.log";
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  // While it runs, the file's set is the active one.
+  bool shown = false;
+  for (int i = 0; i < 100 && !shown; ++i) {
+    Sleep(20);
+    layer::ResetRegistryForTesting();
+    shown = ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", "Active") ==
+            "Testing Current Settings";
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  layer::ResetRegistryForTesting();
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", "Active"), active);
+}
+
+TEST_F(OrumaSetupTest, TheNextSetupProposesTheStoredDirectoryAndCancelInstallsNothing) {
+  EXPECT_EQ(Setup("next,cancel"), 0u);
+  layer::ResetRegistryForTesting();
+  EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", "OrumaDir"), "<no value>");
+  EXPECT_TRUE(fs::exists(C("Oruma"))) << "Next on the first page makes the directory";
+
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char games[] = "C:\\Games\\Oruma";
+  RegSetValueExA(key, "OrumaDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(games), sizeof games);
+  RegCloseKey(key);
+  layer::ResetRegistryForTesting();
+  fs::remove(dump_);
+  EXPECT_EQ(Setup("cancel"), 0u);
+  EXPECT_EQ(Controls("Setup for Oruma v3.0.0")[1100]["text"].toString(), "C:\\Games\\Oruma");
+}
+
+TEST_F(OrumaSetupTest, ADirectoryThatCannotBeMadeKeepsTheFirstPage) {
+  Touch(C("Taken"), "a file");
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const char taken[] = "C:\\Taken\\Oruma";
+  RegSetValueExA(key, "OrumaDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(taken), sizeof taken);
+  RegCloseKey(key);
+  layer::ResetRegistryForTesting();
+
+  EXPECT_EQ(Setup("next,ok,cancel"), 0u);
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Invalid directory name!");
+  EXPECT_EQ(boxes[0].text, "C:\\Taken\\Oruma");
+  EXPECT_EQ(boxes[0].icon, "error");
+  EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
+}
+
+TEST_F(OrumaSetupTest, UnInstallRemovesWhatSetupCreatedAndKeepsWhatItShould) {
+  Setup("next,next,finish");
+  EXPECT_TRUE(LauncherRan());
+  TakeBoxes();
+  EXPECT_EQ(Run(C("Oruma/UnInstall.EXE").string(), "", "yes"), 1u);
+  layer::ResetRegistryForTesting();
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
+
+  for (const char* gone : {"WINDOWS/SYSTEM/ORUMA.SCR", "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE"}) {
+    SCOPED_TRACE(gone);
+    EXPECT_FALSE(fs::exists(C(gone)));
+  }
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr"))) << "the second saver stays";
+  EXPECT_EQ(Files("Oruma").size(), 12u) << "the installation directory stays whole";
+  HKEY key;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+  for (const char* type : {".ORU", "Oruma"}) EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key),
+                                                       ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"),
+            "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR");
+  EXPECT_NE(ReadDefaultString(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), "<no key>");
+  char boot[32];
+  GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", boot, sizeof boot, "SYSTEM.INI");
+  EXPECT_STREQ(boot, "(None)");
 }
 
 }  // namespace
