@@ -45,9 +45,16 @@ class ModuleCanvas {
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height);
     layer::gfx::ConvertArea(*display_, {0, 0, width, height}, rgb.data(), width * 4);
     std::vector<std::uint8_t> out(rgb.size());
+    std::uint32_t last = ~0u;
+    std::uint8_t lastIndex = 0;
     for (std::size_t i = 0; i < rgb.size(); ++i) {
-      auto it = index_.find(rgb[i] & 0xffffffu);
-      out[i] = it == index_.end() ? 0xff : static_cast<std::uint8_t>(it->second);
+      const std::uint32_t c = rgb[i] & 0xffffffu;
+      if (c != last) {
+        auto it = index_.find(c);
+        last = c;
+        lastIndex = it == index_.end() ? 0xff : static_cast<std::uint8_t>(it->second);
+      }
+      out[i] = lastIndex;
     }
     return out;
   }
