@@ -66,6 +66,8 @@ CyclicSnapshot* ring;
 float Unit() { return static_cast<float>(crt::rand()) / static_cast<float>(crt::RandMax); }
 
 void DrawPhaseSpeeds() {
+  // A stored range beyond the limits could make S 0 or less: the speeds would not be numbers.
+  if (spasticity < 1) spasticity = 1;
   const auto s = static_cast<float>(spasticity);
   speedA = (Unit() + 0.05f) / (3.0f * s);
   speedB = (Unit() + 0.05f) / (5.0f * s);
