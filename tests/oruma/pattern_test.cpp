@@ -48,3 +48,17 @@ TEST_F(PatternTest, EveryMemberPaintsTheWholeScreenInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen whose column sums would need more than a 32-bit program can have: the buffers are
+// not allocated, and the module draws nothing and touches nothing.
+TEST_F(PatternTest, WithoutItsBuffersItDrawsNothing) {
+  ModuleRecord* r = Use(ModulePattern, 16, 12);
+  r->width = 600000000;
+  Begin(r);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(r->step(r), 0);
+  for (std::uint8_t v : canvas->Indices()) ASSERT_EQ(v, 0);
+}
+
+}  // namespace

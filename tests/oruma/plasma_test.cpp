@@ -45,3 +45,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlasmaTest,
                          });
 
 }  // namespace
+
+namespace {
+
+using PlasmaAllocationTest = ModuleTest;
+
+// An image larger than a 32-bit program can have: nothing is allocated, nothing drawn.
+TEST_F(PlasmaAllocationTest, WithoutItsImageItDrawsNothing) {
+  ModuleRecord* r = Use(ModulePlasma, 16, 12);
+  r->width = 60000;
+  r->height = 60000;
+  Begin(r);
+  Steps(r, 10);
+  r->start(r);  // a new cloud tries again, and fails again
+  Steps(r, 10);
+  for (std::uint8_t v : canvas->Indices()) ASSERT_EQ(v, 0);
+}
+
+}  // namespace
