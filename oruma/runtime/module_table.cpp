@@ -73,7 +73,7 @@ void SetControlDefault(int index, int control, int defaultValue, int minimum, in
   r.source[control] = SourceSet;
 }
 
-void LoadModules() {
+void ApplyModuleDefaults() {
   for (int m = 0; m < ModuleCount; ++m) {
     ModuleTable[m].name = ModuleNames[m];
     ModuleTable[m].palette = Palette;
@@ -82,6 +82,19 @@ void LoadModules() {
     const ControlDefault& d = ControlDefaults[k];
     SetControlDefault(d.module, d.control, d.value, d.minimum, d.maximum);
   }
+}
+
+void RegisterModules() {
+  for (const SoundCapableControls& s : SoundCapable)
+    for (int i = 0; s.controls[i] >= 0; ++i) ModuleTable[s.module].soundCapable[s.controls[i]] = 1;
+  for (int m = 0; m < ModuleCount; ++m) {
+    const ModuleCallbacks& c = Callbacks[m];
+    RegisterModule(m, c.step, c.prepare, c.create, c.start, c.destroy);
+  }
+}
+
+void LoadModules() {
+  ApplyModuleDefaults();
 
   WritePresetSets();
 
@@ -97,13 +110,7 @@ void LoadModules() {
   for (int m = 0; m < ModuleCount; ++m) any = any || ModuleActive[m] != 0;
   if (!any) ModuleActive[RandomModule] = 1;
 
-  for (const SoundCapableControls& s : SoundCapable)
-    for (int i = 0; s.controls[i] >= 0; ++i) ModuleTable[s.module].soundCapable[s.controls[i]] = 1;
-
-  for (int m = 0; m < ModuleCount; ++m) {
-    const ModuleCallbacks& c = Callbacks[m];
-    RegisterModule(m, c.step, c.prepare, c.create, c.start, c.destroy);
-  }
+  RegisterModules();
   for (ModuleRecord& r : ModuleTable) ValidateControls(&r);
 }
 

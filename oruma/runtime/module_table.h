@@ -64,6 +64,10 @@ void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, Modu
                     ModuleCallback destroy);
 void SetControlDefault(int index, int control, int defaultValue, int minimum, int maximum);
 void LoadModules();
+// The two halves of LoadModules around the loading of the active set: every record named, on
+// the palette, with its control defaults; then the sound-capable marks and the callbacks.
+void ApplyModuleDefaults();
+void RegisterModules();
 void ValidateControls(ModuleRecord* record);
 void RandomizeControls(ModuleRecord* record);
 void UpdateLinkedControls(ModuleRecord* record);

@@ -170,6 +170,20 @@ bool WaitForNextPresent(Display& display, int timeoutMs) {
                                     [&] { return display.presents != seen; });
 }
 
+Snapshot TakeSnapshot(Display& display) {
+  std::lock_guard lock(display.mutex);
+  display.SyncTable();
+  const Surface& s = display.surface;
+  Snapshot shot;
+  shot.width = s.width;
+  shot.height = s.height;
+  shot.colours = s.colours;
+  shot.pixels.reserve(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) shot.pixels.push_back(s.Get(x, y));
+  return shot;
+}
+
 int DisplayWidth(const Display& display) { return display.surface.width; }
 int DisplayHeight(const Display& display) { return display.surface.height; }
 DisplayKind KindOf(const Display& display) { return display.kind; }

@@ -8,9 +8,11 @@
 // or one present. AnimatePalette never takes it: the new colours are folded into the table by
 // the next call that holds the lock.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "win/types.h"
 
@@ -92,6 +94,17 @@ void SetScreen(int width, int height, DisplayKind kind);
 // the first window starts that kind; without a starter, text makes a plain one itself and the
 // screen keeps its default.
 void SetToolkitStarter(void (*start)());
+
+// The display's pixels as they are stored, for tests and pictures: palette indices on a
+// palette display, 0x00RRGGBB on a true-colour one, row by row with no padding; and the
+// colour (0x00RRGGBB) each index shows now.
+struct Snapshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::array<std::uint32_t, 256> colours{};
+};
+Snapshot TakeSnapshot(Display& display);
 
 int DisplayWidth(const Display& display);
 int DisplayHeight(const Display& display);
