@@ -4,7 +4,6 @@
 // module's palette index i, 255 white).
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,8 @@ class ModuleCanvas {
   ModuleCanvas(int w, int h) : width(w), height(h) {
     display_ = layer::gfx::CreateDisplay(w, h, layer::gfx::DisplayKind::Palette8);
     dc = layer::gfx::CreateDisplayDC(display_);
-    // 236 distinct colours behind the animated entries, so every index reads back as itself.
+    // 236 reserved entries realised, as the palette engine does, so that palette index i
+    // paints hardware entry 10 + i.
     std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
     auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
     lp->palVersion = 0x300;
@@ -27,10 +27,6 @@ class ModuleCanvas {
     palette_ = CreatePalette(lp);
     SelectPalette(dc, palette_, FALSE);
     RealizePalette(dc);
-    PALETTEENTRY table[256];
-    GetSystemPaletteEntries(dc, 0, 256, table);
-    for (int i = 0; i < 256; ++i)
-      index_.emplace((std::uint32_t(table[i].peRed) << 16) | (table[i].peGreen << 8) | table[i].peBlue, i);
   }
   ~ModuleCanvas() {
     SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
@@ -42,21 +38,8 @@ class ModuleCanvas {
 
   // The hardware index of every pixel, row by row.
   std::vector<std::uint8_t> Indices() const {
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height);
-    layer::gfx::ConvertArea(*display_, {0, 0, width, height}, rgb.data(), width * 4);
-    std::vector<std::uint8_t> out(rgb.size());
-    std::uint32_t last = ~0u;
-    std::uint8_t lastIndex = 0;
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-      const std::uint32_t c = rgb[i] & 0xffffffu;
-      if (c != last) {
-        auto it = index_.find(c);
-        last = c;
-        lastIndex = it == index_.end() ? 0xff : static_cast<std::uint8_t>(it->second);
-      }
-      out[i] = lastIndex;
-    }
-    return out;
+    const layer::gfx::Snapshot shot = layer::gfx::TakeSnapshot(*display_);
+    return {shot.pixels.begin(), shot.pixels.end()};
   }
   void Clear(DWORD rop = BLACKNESS) { PatBlt(dc, 0, 0, width, height, rop); }
 
@@ -66,7 +49,6 @@ class ModuleCanvas {
  private:
   std::shared_ptr<layer::gfx::Display> display_;
   HPALETTE palette_ = nullptr;
-  std::map<std::uint32_t, int> index_;
 };
 
 // A test of one module: the defaults applied and the record pointed at a canvas.

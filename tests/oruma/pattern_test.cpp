@@ -62,3 +62,19 @@ TEST_F(PatternTest, WithoutItsBuffersItDrawsNothing) {
 }
 
 }  // namespace
+
+#include "module_picture.h"
+
+namespace {
+
+// A whole image (a hundred rings, three a frame) with the defaults, and one with turbulence.
+TEST_F(PatternTest, GoldenPictures) {
+  EXPECT_TRUE(support::MatchesGolden("oruma/golden/pattern", ModulePicture(ModulePattern, 40)));
+  EXPECT_TRUE(support::MatchesGolden("oruma/golden/pattern-turbulence",
+                                     ModulePicture(ModulePattern, 40, 4, 320, 200, [](ModuleRecord& r) {
+                                       r.value[1] = 70;
+                                       r.value[4] = 2;
+                                     })));
+}
+
+}  // namespace

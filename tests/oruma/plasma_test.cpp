@@ -63,3 +63,16 @@ TEST_F(PlasmaAllocationTest, WithoutItsImageItDrawsNothing) {
 }
 
 }  // namespace
+
+#include "module_picture.h"
+
+namespace {
+
+using PlasmaPictureTest = OrumaTest;
+
+// The first kaleidoscope of a cloud (the later ones wait for the update delay).
+TEST_F(PlasmaPictureTest, GoldenPicture) {
+  EXPECT_TRUE(support::MatchesGolden("oruma/golden/plasma", ModulePicture(ModulePlasma, 60)));
+}
+
+}  // namespace

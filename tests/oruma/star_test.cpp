@@ -90,3 +90,24 @@ TEST_F(StarTest, WithoutRotationStreaksRunOutwardFromTheCentre) {
 }
 
 }  // namespace
+
+#include "module_picture.h"
+
+namespace {
+
+// Streaks of the default field, and of pentagons in a turning field.
+TEST_F(StarTest, GoldenPictures) {
+  EXPECT_TRUE(support::MatchesGolden("oruma/golden/star", ModulePicture(ModuleStar, 120)));
+  EXPECT_TRUE(support::MatchesGolden("oruma/golden/star-shapes",
+                                     ModulePicture(ModuleStar, 60, 5, 320, 200, [](ModuleRecord& r) {
+                                       r.value[0] = 40;
+                                       r.value[1] = 6;
+                                       r.value[2] = 12;
+                                       r.value[3] = 20;
+                                       r.value[5] = -30;
+                                       r.value[7] = 5;
+                                       r.value[8] = 4;
+                                     })));
+}
+
+}  // namespace
