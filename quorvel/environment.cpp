@@ -18,11 +18,7 @@ void SeedOncePerProcess() {
   static bool seeded = false;
   if (seeded) return;
   seeded = true;
-  if (auto seed = layer::automation::Var("SAVERS_SEED")) {
-    RandomSeed(static_cast<std::uint32_t>(std::strtoul(seed->c_str(), nullptr, 0)));
-  } else {
-    RandomSeed(GetTickCount());
-  }
+  RandomSeed(layer::automation::Seed(GetTickCount()));
 }
 
 }  // namespace

@@ -27,5 +27,3 @@ INT_PTR CALLBACK StartNewDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
 // The seed the Start New dialog chose, applied once the old simulation has stopped.
 extern std::uint32_t PendingSeed;
 
-// Frame pacing: about 60 frames a second; SAVERS_UNPACED=1 runs unpaced.
-void WaitForNextFrame();

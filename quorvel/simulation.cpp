@@ -1,10 +1,9 @@
 // The simulation thread: its start and stop, pausing by suspension, and its frame loop.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
-#include "layer/automation.h"
+#include "layer/host.h"
 #include "saver.h"
 #include "win/files.h"
 #include "win/system.h"
@@ -47,7 +46,7 @@ DWORD WINAPI SimulationThreadMain(LPVOID parameter) {
     if (env->Preview) Sleep(25);
     ReleaseDC(env->Window, env->ScreenDC);
     env->ScreenDC = nullptr;
-    if (!env->Preview) WaitForNextFrame();
+    if (!env->Preview) layer::host::WaitForNextFrame(env->Window);
   }
   env->StopRequest = 1;
   DeleteAllBiots(env);
@@ -57,17 +56,6 @@ DWORD WINAPI SimulationThreadMain(LPVOID parameter) {
 }
 
 }  // namespace
-
-void WaitForNextFrame() {
-  using Clock = std::chrono::steady_clock;
-  static const bool unpaced = layer::automation::Var("SAVERS_UNPACED").value_or("") == "1";
-  if (unpaced) return;
-  constexpr auto kFrame = std::chrono::microseconds(16667);
-  thread_local Clock::time_point next = Clock::now();
-  const Clock::time_point now = Clock::now();
-  next = std::max(next + kFrame, now - kFrame);  // a late frame does not make the next ones rush
-  if (next > now) Sleep(static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
-}
 
 void StartSimulation(HWND window, HDC dc, int startMode) {
   if (TheEnvironment) return;

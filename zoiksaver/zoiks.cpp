@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "layer/automation.h"
 #include "win/crt.h"
 
 const TColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), cyan(0, 255, 255), magenta(255, 0, 255),
@@ -18,13 +19,7 @@ int oldZoiks = 0;
 
 int random(int n) { return n == 0 ? 0 : crt::rand() % n; }
 
-void randomize() {
-  if (const char* seed = std::getenv("SAVERS_SEED"); seed != nullptr && *seed != '\0') {
-    crt::srand(static_cast<unsigned int>(std::strtoul(seed, nullptr, 10)));
-    return;
-  }
-  crt::srand(static_cast<unsigned int>(std::time(nullptr)));
-}
+void randomize() { crt::srand(layer::automation::Seed(static_cast<std::uint32_t>(std::time(nullptr)))); }
 
 void DirError(int dir) {
   std::FILE* dbg = crt::fopen("Zoik.dbg", "w");

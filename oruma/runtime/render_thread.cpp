@@ -25,22 +25,6 @@ std::int32_t ClientHeight = 0;
 
 namespace {
 
-// The wait after each frame for the window's next present: the frame loop runs at the
-// display's refresh instead of as fast as the processor allows. A present that does not come
-// (a hidden window) holds a frame back at most this long.
-constexpr int FrameWaitLimitMs = 100;
-
-bool Unpaced() { return layer::automation::Var("SAVERS_UNPACED").value_or("0") == "1"; }
-
-void WaitForFrame(HWND window) {
-  static const bool unpaced = Unpaced();
-  if (unpaced) return;
-  if (auto display = layer::host::DisplayOf(window))
-    layer::gfx::WaitForNextPresent(*display, FrameWaitLimitMs);
-  else
-    Sleep(16);
-}
-
 // One frame: every active module's turns, then the text boxes.
 void Frame() {
   for (int m = 0; m < ModuleCount; ++m) {
@@ -117,7 +101,7 @@ void RenderRun(HWND window) {
 
   while (Running) {
     Frame();
-    WaitForFrame(window);
+    layer::host::WaitForNextFrame(window);
   }
 
   for (int m = 0; m < ModuleCount; ++m)
@@ -152,13 +136,7 @@ void PaletteRun(HWND window) {
 
 }  // namespace
 
-void SeedGenerator() {
-  if (auto seed = layer::automation::Var("SAVERS_SEED")) {
-    crt::srand(static_cast<unsigned>(std::strtoul(seed->c_str(), nullptr, 10)));
-    return;
-  }
-  crt::srand(GetTickCount() & 0xffff);
-}
+void SeedGenerator() { crt::srand(layer::automation::Seed(GetTickCount() & 0xffff)); }
 
 // Both thread bodies catch every exception: the thread clears Running and returns, so the
 // other thread leaves its loop too.

@@ -61,6 +61,11 @@ std::optional<std::string> Var(const char* name) {
   return std::string(value);
 }
 
+std::uint32_t Seed(std::uint32_t fallback) {
+  const auto seed = Var("SAVERS_SEED");
+  return seed ? static_cast<std::uint32_t>(std::strtoul(seed->c_str(), nullptr, 0)) : fallback;
+}
+
 bool Unattended() {
   return Var("SAVERS_RUN_MS") || Var("SAVERS_ANSWERS") || Var("SAVERS_UI_LOG") || Var("SAVERS_DUMP");
 }

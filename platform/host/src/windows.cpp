@@ -16,6 +16,7 @@
 #include "host/cursors.h"
 #include "host/widget.h"
 #include "host/window.h"
+#include "layer/automation.h"
 #include "layer/foreign_windows.h"
 #include "layer/host.h"
 #include "layer/paths.h"
@@ -258,6 +259,16 @@ std::shared_ptr<gfx::Display> DisplayOf(HWND window) {
   if (!w) return nullptr;
   std::lock_guard guard(detail::TableLock());
   return w->display;
+}
+
+void WaitForNextFrame(HWND window) {
+  constexpr int WaitLimitMs = 100;
+  static const bool unpaced = automation::Var("SAVERS_UNPACED").value_or("") == "1";
+  if (unpaced) return;
+  if (auto display = DisplayOf(window))
+    gfx::WaitForNextPresent(*display, WaitLimitMs);
+  else
+    Sleep(16);
 }
 
 void SetSaverWindow(HWND window) {

@@ -2,6 +2,7 @@
 // The automation variables that let every program run unattended (tests, CI, the demo).
 // None of them is needed by a user.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace layer::automation {
 
 // The value of an environment variable, or nullopt when unset or empty.
 std::optional<std::string> Var(const char* name);
+
+// The seed of the programs' random generators: SAVERS_SEED (decimal, or hex with 0x) when set,
+// so that a run can be reproduced, else `fallback` (the program's own seed, from the clock).
+std::uint32_t Seed(std::uint32_t fallback);
 
 // True when SAVERS_RUN_MS, SAVERS_ANSWERS, SAVERS_UI_LOG or SAVERS_DUMP is set: the program runs
 // unattended, so nothing outside the process is started or changed for real.

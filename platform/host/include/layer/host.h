@@ -44,6 +44,12 @@ gfx::DisplayKind CurrentDisplayKind();
 // The display behind a window's DC (shared with the present step), or null.
 std::shared_ptr<gfx::Display> DisplayOf(HWND window);
 
+// Frame pacing for a saver's drawing thread, called after each frame: waits for the window's
+// next present (the display's refresh, about 60 a second), at most 100 ms, since a hidden
+// window is not presented. Returns at once with SAVERS_UNPACED=1 (benchmarks); sleeps a
+// frame's time when the window has no display.
+void WaitForNextFrame(HWND window);
+
 // A window that ends like a screen saver: SAVERS_RUN_MS and SIGTERM give it a key press
 // (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window. A top-level saver
 // window covers the screen from now on until it is destroyed: it shows what was drawn on the
