@@ -107,9 +107,20 @@ std::string ToAnsi(const QString& text) {
 namespace layer::host {
 
 void Init(int argc, char** argv) {
-  if (detail::HaveApp() || argc < 1 || argv == nullptr) return;
+  if (argc < 1 || argv == nullptr) return;
+  static bool switchesRead = false;
+  if (detail::HaveApp()) {
+    // An earlier call made the toolkit already (on a display, SetDisplayKind asks for the
+    // screen's size): the toolkit's share of the arguments comes late, but the switches count.
+    if (!switchesRead) {
+      switchesRead = true;
+      ReadSaverCommandLine(argc, argv);
+    }
+    return;
+  }
   detail::gArgc = argc;
   detail::gArgv = argv;
+  switchesRead = true;
   ReadSaverCommandLine(argc, argv);
 }
 

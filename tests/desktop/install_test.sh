@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# scripts/install into a temporary prefix: every desktop entry validates, an ".ORU" file is
+# "application/oruma" opened by the saver's entry and an ".AVD" file the catalogue type opened
+# by AVDVIEW; scripts/uninstall then leaves the prefix exactly as it was, also when the prefix
+# had databases and files of its own.
+#   install_test.sh BUILD_DIR
+set -uo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+listing() { (cd "$1" && find . -printf '%y %p %s\n' | LC_ALL=C sort; cat share/mime/mime.cache 2>/dev/null | md5sum); }
+
+check_prefix() {
+  local prefix=$1
+  local before=$work/before.txt
+  listing "$prefix" >"$before"
+  if ! BUILD_DIR=$build SAVERS_INSTALL_NO_BUILD=1 "$source_dir/scripts/install" "$prefix" >/dev/null; then
+    fail "scripts/install $prefix"
+    return
+  fi
+  for program in Oruma.SCR Quor30.scr ZoikSaver AVDVIEW SoundLink; do
+    [[ -x $prefix/bin/$program ]] || fail "$program is not installed"
+  done
+  for xml in oruma quor30 zoiksaver; do
+    grep -q '<command arg="-root"/>' "$prefix/share/xscreensaver/config/$xml.xml" || fail "$xml.xml"
+  done
+  local entries=("$prefix"/share/applications/savers-*.desktop "$prefix"/share/applications/screensavers/savers-*.desktop)
+  [[ ${#entries[@]} -eq 8 ]] || fail "expected 8 desktop entries, found ${#entries[@]}"
+  for entry in "${entries[@]}"; do
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $out"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [[ $exec_line == "$prefix/bin/"* ]] || fail "$entry starts $exec_line"
+  done
+  for saver in "$prefix"/share/applications/screensavers/*.desktop; do
+    grep -qx 'Categories=Screensaver;' "$saver" || fail "$saver is not a screen saver entry"
+    grep -q '^Exec=.* -root$' "$saver" || fail "$saver is not started with -root"
+  done
+
+  touch "$work/Party.ORU" "$work/Shelf.avd"
+  export XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share XDG_CONFIG_HOME=$work/config
+  [[ $(xdg-mime query filetype "$work/Party.ORU") == application/oruma ]] ||
+    fail "Party.ORU is $(xdg-mime query filetype "$work/Party.ORU")"
+  [[ $(xdg-mime query default application/oruma) == savers-oruma-open.desktop ]] ||
+    fail "application/oruma opens with '$(xdg-mime query default application/oruma)'"
+  [[ $(xdg-mime query filetype "$work/Shelf.avd") == application/x-aurvox-catalogue ]] ||
+    fail "Shelf.avd is $(xdg-mime query filetype "$work/Shelf.avd")"
+  [[ $(xdg-mime query default application/x-aurvox-catalogue) == savers-avdview.desktop ]] ||
+    fail "application/x-aurvox-catalogue opens with '$(xdg-mime query default application/x-aurvox-catalogue)'"
+  unset XDG_DATA_HOME XDG_DATA_DIRS XDG_CONFIG_HOME
+
+  BUILD_DIR=$build SAVERS_INSTALL_NO_BUILD=1 "$source_dir/scripts/install" "$prefix" >/dev/null 2>&1 &&
+    fail "a second install over the first"
+  "$source_dir/scripts/uninstall" "$prefix" >/dev/null || fail "scripts/uninstall $prefix"
+  diff <(listing "$prefix") "$before" >"$work/diff.txt" || fail "uninstall left $prefix changed: $(cat "$work/diff.txt")"
+  "$source_dir/scripts/uninstall" "$prefix" >/dev/null 2>&1 && fail "uninstall of nothing"
+}
+
+# An empty prefix.
+mkdir -p "$work/empty"
+check_prefix "$work/empty"
+
+# A prefix in use: programs, entries and a file type of others, with their databases.
+used=$work/used
+mkdir -p "$used/bin" "$used/share/applications" "$used/share/mime/packages" "$used/share/icons/hicolor"
+echo '#!/bin/sh' >"$used/bin/other-tool"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other-tool %%f\nMimeType=text/x-other;\n' \
+  >"$used/share/applications/other.desktop"
+cat >"$used/share/mime/packages/other.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="text/x-other"><comment>Other</comment><glob pattern="*.other"/></mime-type>
+</mime-info>
+XML
+update-mime-database "$used/share/mime"
+update-desktop-database "$used/share/applications"
+check_prefix "$used"
+
+if ((failures)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "1 passed, 0 failed"

@@ -1,0 +1,132 @@
+// The saver's AutoRun with SoundLink as the analyser: the saver starts it with "/PPLAY", and
+// closes it at its end by WM_CLOSE to the window of class "QwAurvoxClassName".
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "layer/process.h"
+#include "oruma_fixture.h"
+#include "settings_store.h"
+#include "win/process.h"
+#include "win/thread.h"
+#include "xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The id of a running process whose command line is `program` followed by `argument`.
+std::optional<int> FindProcess(const std::string& program, const std::string& argument) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (s.str() == program + '\0' + argument + '\0') return std::stoi(name);
+  }
+  return std::nullopt;
+}
+
+// False once the process has ended (gone, or a zombie nobody reaped).
+bool Alive(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+class SoundLinkAutoRun : public OrumaTest {
+ protected:
+  void SetUp() override {
+    OrumaTest::SetUp();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    SoundBlock = OpenSoundLink();
+    ASSERT_NE(SoundBlock, nullptr);
+  }
+  void TearDown() override {
+    if (analyser_ && Alive(*analyser_)) kill(*analyser_, SIGKILL);
+    CloseSoundLink(SoundBlock);
+    SoundBlock = nullptr;
+    OrumaTest::TearDown();
+  }
+  std::optional<int> analyser_;
+};
+
+// The saver's render thread, with AutoRun on and no analyser running, starts the registered
+// program with "/PPLAY"; it runs and serves the block.
+TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string install = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /install";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  ApplyDefaults();
+  ModuleActive[ModuleStar] = 1;
+  AutoRun = 1;
+  ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
+  layer::ResetRegistryForTesting();  // the saver writes the registry too
+
+  setenv("SAVERS_RUN_MS", "3000", 1);
+  setenv("SAVERS_SCREEN", "320x240", 1);
+  std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /s";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION saver{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &saver));
+  unsetenv("SAVERS_RUN_MS");
+  unsetenv("SAVERS_SCREEN");
+  EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
+  EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
+  EXPECT_EQ(Get(SoundBlock, analyserMajor), 2);
+  ASSERT_EQ(WaitForSingleObject(saver.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(saver.hProcess);
+  CloseHandle(saver.hThread);
+}
+
+// On a display, the whole round: the saver starts the analyser with "/PPLAY" and, at its end,
+// finds the analyser's window by its class and sends it WM_CLOSE; the analyser ends and clears
+// analyserRunning.
+TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
+  Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not available";
+  std::string install = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /install";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  ApplyDefaults();
+  ModuleActive[ModuleStar] = 1;
+  AutoRun = 1;
+  ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
+  layer::ResetRegistryForTesting();
+
+  setenv("SAVERS_RUN_MS", "5000", 1);
+  std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /s";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION saver{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &saver));
+  unsetenv("SAVERS_RUN_MS");
+  EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
+  EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
+  ASSERT_EQ(WaitForSingleObject(saver.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(saver.hProcess);
+  CloseHandle(saver.hThread);
+  ASSERT_TRUE(analyser_.has_value());
+  EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 10000)) << "the saver did not close the analyser";
+  EXPECT_EQ(Get(SoundBlock, analyserRunning), 0);
+}
+
+}  // namespace
