@@ -1,43 +1,54 @@
-// The modules that hold a finished picture (Pattern, Plasma) or grow into it (Cyclic) cost
-// little in a benchmark that mostly sees the held picture or the first frames. These measure
-// them while they paint, at 1920x1080: Pattern with Image Duration 0 (one image after
-// another), Plasma while a cloud is computed and previewed, Cyclic once its figure has grown.
-// The counters are as in the module benchmark: frames a second, and the share of one core at
-// 60 frames a second (goal: below 0.25).
+// The modules that paint an image over many frames and then hold it, measured while they
+// paint (Stain, Vortex), and the Effect module with an effect at every frame, each kind of
+// effect alone. 1920x1080, unpaced; the counters are as in the modules' frame benchmark.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 
 #include "module_run.h"
 
 namespace {
 
-void Measure(benchmark::State& state, int module, int warmup, const std::function<void(ModuleRecord&)>& adjust) {
-  ModuleRun run(module, 1920, 1080, 1, adjust);
-  run.Frames(warmup);
-  const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) run.Frames(1);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+// `frames` frames of a module, made again (outside the timing) before it would hold.
+void Measure(benchmark::State& state, int module, int frames, const std::function<void(ModuleRecord&)>& adjust) {
+  std::unique_ptr<ModuleRun> run;
+  int left = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (left == 0) {
+      state.PauseTiming();
+      run.reset();
+      run = std::make_unique<ModuleRun>(module, 1920, 1080, 1, adjust);
+      left = frames;
+      state.ResumeTiming();
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    run->Frames(1);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    --left;
+  }
   const double fps = static_cast<double>(state.iterations()) / seconds;
   state.SetLabel(ModuleNames[module]);
   state.counters["fps"] = fps;
   state.counters["core_at_60"] = 60.0 / fps;
 }
 
-void BM_PatternPainting(benchmark::State& state) {
-  Measure(state, ModulePattern, 1, [](ModuleRecord& r) { r.value[3] = 0; });
-}
-BENCHMARK(BM_PatternPainting)->Unit(benchmark::kMillisecond)->Iterations(900);
+// Stain paints 541 rings at four a frame; Vortex collapses after about 200 rings.
+void BM_StainPainting(benchmark::State& state) { Measure(state, ModuleStain, 130, {}); }
+void BM_VortexPainting(benchmark::State& state) { Measure(state, ModuleVortex, 150, {}); }
 
-void BM_PlasmaComputing(benchmark::State& state) {
-  Measure(state, ModulePlasma, 1, {});
+void BM_EffectEveryFrame(benchmark::State& state) {
+  const int type = static_cast<int>(state.range(0));
+  Measure(state, ModuleEffect, 60, [type](ModuleRecord& r) {
+    r.value[0] = type;
+    r.value[3] = 0;
+  });
 }
-BENCHMARK(BM_PlasmaComputing)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
-void BM_CyclicGrown(benchmark::State& state) {
-  Measure(state, ModuleCyclic, 900, {});
-}
-BENCHMARK(BM_CyclicGrown)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_StainPainting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VortexPainting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EffectEveryFrame)->Arg(0)->Arg(1)->Arg(5)->Arg(11)->Arg(17)->Arg(18)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The process entry of Oruma.SCR: the saver draws on a 256-colour palette display, which its
-// windows get from the start; then the screen saver library runs.
+// The process entry of Oruma.SCR: the resources first; the saver draws on a 256-colour palette
+// display, which its windows get from the start; then the screen saver library runs.
 
 #include "layer/host.h"
+#include "resources/resources.h"
 #include "win/scrnsave.h"
 
 namespace {
@@ -15,6 +16,7 @@ BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); 
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterOrumaResources();
   layer::host::SetDisplayKind(layer::gfx::DisplayKind::Palette8);
   return layer::host::RunScreenSaver(argc, argv, {ScreenSaverProc, ConfigureDialog, RegisterClasses});
 }

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "host/window.h"
 #include "layer/automation.h"
+#include "layer/display_modes.h"
 #include "layer/host.h"
 
 namespace layer::host::detail {
@@ -54,6 +56,17 @@ QApplication& App() {
     auto* created = new QApplication(gArgc, gArgv);
     const QSize screen = ScreenSize();
     gfx::SetScreen(screen.width(), screen.height(), CurrentDisplayKind());
+    // A mode change reaches every top-level window, as Windows broadcasts it.
+    sys::SetDisplayChangeListener([](DWORD bits, DWORD width, DWORD height) {
+      const LPARAM size = MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
+      for (const auto& window : AllWindows()) {
+        if (window->parent != nullptr) continue;
+        if (OnGuiThread())
+          SendMessageA(window->handle, WM_DISPLAYCHANGE, bits, size);
+        else
+          PostMessageA(window->handle, WM_DISPLAYCHANGE, bits, size);
+      }
+    });
     return created;
   }();
   return *app;

@@ -1,8 +1,14 @@
 #include "automation_ui.h"
 
+#include <QTimer>
 #include <cstdio>
+#include <string_view>
 
+#include "control_base.h"
+#include "host/controls.h"
+#include "host/window.h"
 #include "layer/automation.h"
+#include "sheet_impl.h"
 
 namespace layer::ui {
 namespace {
@@ -21,6 +27,39 @@ void Press(HWND dialog, int id) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+// The control `id` a user sees in the dialog: on a sheet, in its current page first, then among
+// the sheet's own buttons.
+HWND ControlById(HWND dialog, int id) {
+  if (const Sheet* sheet = SheetOf(dialog); sheet != nullptr && sheet->current >= 0) {
+    if (HWND page = sheet->pages[static_cast<size_t>(sheet->current)]->hwnd)
+      if (HWND control = GetDlgItem(page, id)) return control;
+  }
+  return GetDlgItem(dialog, id);
+}
+
+// Scripted input: "tab:N" on a sheet, or WORD:ID[=VALUE] acting on a control. False when the
+// answer is no input word or fits no control.
+bool InputAnswer(HWND dialog, std::string_view answer) {
+  const auto colon = answer.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view word = answer.substr(0, colon);
+  std::string_view rest = answer.substr(colon + 1);
+  if (word == "tab") {
+    const Sheet* sheet = SheetOf(dialog);
+    auto tab = sheet != nullptr && sheet->tab != nullptr ? host::detail::Find(sheet->tab) : nullptr;
+    return tab && tab->control && tab->control->Act("select", rest);
+  }
+  if (word != "click" && word != "check" && word != "select" && word != "slide" && word != "type" && word != "spin")
+    return false;
+  const auto equals = rest.find('=');
+  const std::string_view value = equals == std::string_view::npos ? std::string_view() : rest.substr(equals + 1);
+  const auto id = ScriptNumber(rest.substr(0, equals));
+  if (!id) return false;
+  HWND hwnd = ControlById(dialog, *id);
+  auto control = hwnd != nullptr ? host::detail::Find(hwnd) : nullptr;
+  return control && control->control && control->control->Act(word, value);
+}
+
 }  // namespace
 
 std::string TemplateJson(const std::string& name) {
@@ -33,6 +72,27 @@ void TakeDialogAnswer(HWND dialog) {
   if (state == nullptr || state->ended) return;
   auto answer = automation::NextAnswer();
   if (!answer) return;
+  const std::string caption = CaptionOf(dialog);
+  if (answer->rfind("wait:", 0) == 0) {
+    // The user pauses: the dialog idles (paints, runs its timers) before the next answer.
+    const auto ms = ScriptNumber(std::string_view(*answer).substr(5));
+    if (ms && *ms >= 0) {
+      automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
+                        ",\"answer\":" + JsonString(*answer) + "}");
+      QTimer::singleShot(*ms, [dialog] {
+        if (IsWindow(dialog)) PostMessageA(dialog, kTakeAnswer, 0, 0);
+      });
+      return;
+    }
+  }
+  if (InputAnswer(dialog, *answer)) {
+    automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
+                      ",\"answer\":" + JsonString(*answer) + "}");
+    // The input may have ended the dialog (a click on OK); otherwise the next answer follows.
+    state = StateOf(dialog);
+    if (state != nullptr && !state->ended && IsWindow(dialog)) PostMessageA(dialog, kTakeAnswer, 0, 0);
+    return;
+  }
   bool understood = false;
   if (IsSheet(dialog)) {
     understood = SheetAnswer(dialog, *answer);
@@ -50,8 +110,8 @@ void TakeDialogAnswer(HWND dialog) {
   }
   if (!understood) {
     std::fprintf(stderr, "savers: answer \"%s\" does not fit the dialog \"%s\"; it stays open\n", answer->c_str(),
-                 CaptionOf(dialog).c_str());
-    automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(CaptionOf(dialog)) + ",\"template\":" +
+                 caption.c_str());
+    automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(caption) + ",\"template\":" +
                       TemplateJson(state->templateName) + ",\"unmatched\":" + JsonString(*answer) + "}");
     return;
   }

@@ -99,6 +99,23 @@ class Button : public UiControl, public QObject {
   std::string Text() const override { return ToAnsi(button_->text()); }
   bool Checked() const override { return CheckState() != BST_UNCHECKED; }
 
+  // "click" presses the button; "check" (or "check=1") and "check=0" click a check box or radio
+  // button only when its state differs, as a user clicks to reach the state they want.
+  bool Act(std::string_view word, std::string_view value) override {
+    if (!button_->isEnabled() || !button_->isVisible()) return false;
+    if (word == "click" && value.empty()) {
+      button_->click();
+      return true;
+    }
+    if (word != "check" || !button_->isCheckable() || (value != "" && value != "1" && value != "0")) return false;
+    const bool want = value != "0";
+    if (type_ == BS_AUTORADIOBUTTON || type_ == BS_RADIOBUTTON) {
+      if (!want) return false;  // a radio button is cleared by checking another
+    }
+    if ((CheckState() == BST_CHECKED) != want) button_->click();
+    return true;
+  }
+
   bool Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
       case WM_SETTEXT:

@@ -76,6 +76,27 @@ class ComboBox : public UiControl, public QObject {
   std::vector<std::string> Items() const override { return items_.Texts(); }
   int Selection() const override { return box_->currentIndex(); }
 
+  // "select=N" chooses entry N (or the entry of that text) from the open list; "type=TEXT"
+  // types into the edit field of a drop-down combo box.
+  bool Act(std::string_view word, std::string_view value) override {
+    if (!box_->isEnabled() || !box_->isVisible()) return false;
+    if (word == "select") {
+      auto index = ScriptNumber(value);
+      if (!index) index = items_.Find(-1, std::string(value), true);
+      if (!items_.Valid(*index)) return false;
+      Select(*index);
+      Command(CBN_SELCHANGE);
+      return true;
+    }
+    if (word == "type" && editable_) {
+      box_->lineEdit()->setText(FromAnsi(std::string(value)));
+      Command(CBN_EDITUPDATE);
+      Command(CBN_EDITCHANGE);
+      return true;
+    }
+    return false;
+  }
+
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     const int index = static_cast<int>(wParam);
     switch (msg) {

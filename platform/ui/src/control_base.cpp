@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "core/strings.h"
@@ -65,6 +66,14 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::optional<int> ScriptNumber(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+  return value;
 }
 
 void ApplyInitialState(const Window& window, QWidget* widget) {

@@ -2,6 +2,7 @@
 // What every control of this library shares: its window, the notices it sends its parent, and
 // the text messages.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ std::string WithoutMnemonics(std::string_view text);
 
 // Comparison of item texts as list and combo boxes sort and search them: without regard to case.
 int CompareNoCase(std::string_view a, std::string_view b);
+
+// A whole signed decimal number ("40", "-3"), or nullopt: how scripted input gives positions.
+std::optional<int> ScriptNumber(std::string_view text);
 
 // Makes a control's widget follow the WS_VISIBLE and WS_DISABLED styles it was created with.
 void ApplyInitialState(const Window& window, QWidget* widget);

@@ -39,6 +39,27 @@ class NotifyingEdit : public UiControl, public QObject {
   const char* Kind() const override { return inner_->Kind(); }
   std::string Text() const override { return inner_->Text(); }
 
+  // "type=TEXT": the user enters the box, replaces its text and leaves it again. A number box
+  // drops what is not a digit, as it does for keys.
+  bool Act(std::string_view word, std::string_view value) override {
+    QWidget* widget = Widget();
+    if (word != "type" || !widget->isEnabled() || !widget->isVisible()) return false;
+    if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->isReadOnly()) return false;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget); text && text->isReadOnly()) return false;
+    std::string typed;
+    for (char c : value)
+      if (!number_ || (c >= '0' && c <= '9')) typed.push_back(c);
+    Command(EN_SETFOCUS);
+    setting_ = true;
+    LRESULT ignored = 0;
+    if (auto window = host::detail::Find(Hwnd()))
+      inner_->Handle(*window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()), &ignored);
+    setting_ = false;
+    Changed();
+    Command(EN_KILLFOCUS);
+    return true;
+  }
+
   bool Handle(Window& window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
       case WM_SETTEXT:

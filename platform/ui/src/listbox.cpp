@@ -42,6 +42,16 @@ class ListBox : public UiControl, public QObject {
   std::vector<std::string> Items() const override { return items_.Texts(); }
   int Selection() const override { return Current(); }
 
+  // "select=N" clicks entry N (or the entry of that text).
+  bool Act(std::string_view word, std::string_view value) override {
+    if (word != "select" || !list_->isEnabled() || !list_->isVisible()) return false;
+    auto index = ScriptNumber(value);
+    if (!index) index = items_.Find(-1, std::string(value), true);
+    if (!items_.Valid(*index)) return false;
+    list_->setCurrentRow(*index);
+    return true;
+  }
+
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     const int index = static_cast<int>(wParam);
     switch (msg) {

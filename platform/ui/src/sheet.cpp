@@ -106,6 +106,10 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (const auto& page : sheet->pages)
         if (page->hwnd != nullptr) SendMessageA(page->hwnd, WM_ACTIVATE, wParam, lParam);
       return FALSE;
+    case WM_DISPLAYCHANGE:
+      for (const auto& page : sheet->pages)
+        if (page->hwnd != nullptr) SendMessageA(page->hwnd, WM_DISPLAYCHANGE, wParam, lParam);
+      return FALSE;
     case DM_GETDEFID:
       SetResult(hwnd, MAKELONG(static_cast<WORD>(sheet->wizard ? WizardDefaultId(*sheet) : IDOK), DC_HASDEFID));
       return TRUE;

@@ -38,6 +38,14 @@ class TabControl : public UiControl, public QObject {
   }
   int Selection() const override { return current_; }
 
+  // "select=N" clicks tab N: the parent may refuse the change (TCN_SELCHANGING).
+  bool Act(std::string_view word, std::string_view value) override {
+    const auto index = ScriptNumber(value);
+    if (word != "select" || !index || *index < 0 || *index >= bar_->count() || !bar_->isEnabled()) return false;
+    bar_->setCurrentIndex(*index);
+    return true;
+  }
+
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     const int index = static_cast<int>(wParam);
     switch (msg) {

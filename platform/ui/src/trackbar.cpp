@@ -83,6 +83,16 @@ class Trackbar : public UiControl {
   std::string Text() const override { return std::to_string(slider_->value()); }
   int Selection() const override { return slider_->value(); }
 
+  // "slide=N" drags the thumb to N (clamped to the range): the notices of a drag.
+  bool Act(std::string_view word, std::string_view value) override {
+    const auto position = ScriptNumber(value);
+    if (word != "slide" || !position || !slider_->isEnabled() || !slider_->isVisible()) return false;
+    Move(*position, TB_THUMBTRACK);
+    Notice(TB_THUMBPOSITION);
+    Notice(TB_ENDTRACK);
+    return true;
+  }
+
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     *result = 0;
     switch (msg) {

@@ -56,6 +56,15 @@ class UpDown : public UiControl, public QObject {
   std::string Text() const override { return std::to_string(position_); }
   int Selection() const override { return position_; }
 
+  // "spin=up" and "spin=down" click an arrow once.
+  bool Act(std::string_view word, std::string_view value) override {
+    if (word != "spin" || (value != "up" && value != "down") || !frame_->isEnabled() || !frame_->isVisible())
+      return false;
+    Press(value == "up" ? +1 : -1);
+    Scroll(ScrollMessage(), SB_ENDSCROLL, position_);
+    return true;
+  }
+
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     *result = 0;
     switch (msg) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/user.h"
@@ -26,6 +27,15 @@ class Control {
   virtual bool Checked() const { return false; }
   virtual std::vector<std::string> Items() const { return {}; }
   virtual int Selection() const { return -1; }
+
+  // Scripted input (SAVERS_ANSWERS): acts on the control as a user would, so that the parent
+  // receives the notices of that action. `word` is "click", "check", "select", "slide", "type"
+  // or "spin"; false when this control takes no such input or the value does not fit it.
+  virtual bool Act(std::string_view word, std::string_view value) {
+    (void)word;
+    (void)value;
+    return false;
+  }
 };
 
 // The window procedure of every control class: the control's messages, then DefWindowProcA.

@@ -16,7 +16,6 @@ inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
 inline constexpr UINT WM_CTLCOLORDLG = 0x0136;
-inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 inline constexpr UINT WM_APP = 0x8000;
 
 inline constexpr UINT DM_GETDEFID = WM_USER + 0;

@@ -1,0 +1,8 @@
+#include "resources.h"
+
+#include "templates.h"
+
+void RegisterOrumaResources() {
+  oruma_templates::RegisterFixedPages();
+  oruma_templates::RegisterModulePages();
+}
