@@ -103,8 +103,12 @@ BOOL PolyBezier(HDC dc, const POINT* points, DWORD count) {
     // The curves are flattened and stroked a batch at a time, so that many curves never hold
     // all their points at once; batches meet at a curve's end point, as the whole line would.
     constexpr std::size_t kBatch = 1 << 16;
-    std::vector<Pt> flat;
-    std::vector<Span> spans;
+    // Kept from call to call: a wide curve across the screen makes a hundred thousand spans,
+    // and allocating and returning that much at every call costs more than the drawing.
+    static thread_local std::vector<Pt> flat;
+    static thread_local std::vector<Span> spans;
+    flat.clear();
+    spans.clear();
     std::size_t limit = kCompactSpans;
     for (std::size_t i = 0; i + 3 < pts.size(); i += 3) {
       const std::size_t start = flat.size();
