@@ -419,7 +419,7 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   EXPECT_TRUE(wizard[1058]["checked"].toBool());
   EXPECT_FALSE(wizard[1059]["checked"].toBool());
   EXPECT_FALSE(wizard[1060]["checked"].toBool());
-  EXPECT_FALSE(wizard[1062]["visible"].toBool()) << "no Aurvox.EXE beside setup";
+  EXPECT_TRUE(wizard[1062]["visible"].toBool()) << "the analyser Aurvox.EXE is beside setup";
   EXPECT_TRUE(TakeBoxes().empty());
 
   // Files: the saver and the second saver in the system folder, the companions in C:\Oruma.
