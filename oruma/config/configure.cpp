@@ -35,20 +35,13 @@ struct PageEntry {
 
 // The pages in tab order.
 const PageEntry Pages[] = {
-    {"Beziers", "DLGBEZIER", 103, ModulePageProc, 0},
-    {"Cyclics", "DLGCYCLIC", 103, ModulePageProc, 1},
-    {"Pattern", "DLGPATTERN", 103, ModulePageProc, 2},
-    {"Plasma", "DLGPLASMA", 103, ModulePageProc, 3},
-    {"Polygons", "DLGPOLY", 103, ModulePageProc, 4},
-    {"Spheres", "DLGSPHERE", 103, ModulePageProc, 5},
-    {"Stain", "DLGSTAIN", 103, ModulePageProc, 6},
-    {"Star", "DLGSTAR", 103, ModulePageProc, 7},
-    {"Vortex", "DLGVORTEX", 103, ModulePageProc, 8},
-    {"Effects", "DLGEFFECT", 103, ModulePageProc, 9},
-    {"Random", "DLGRANDOM", 103, ModulePageProc, 10},
-    {"Palette", "DLGPALETTE", 104, PalettePageProc, 0},
-    {"Sound", "DLGSOUND", 107, SoundPageProc, 0},
-    {"Main Settings", "DLGMAIN", 105, MainPageProc, 0},
+    {"Beziers", "DLGBEZIER", 103, ModulePageProc, 0},  {"Cyclics", "DLGCYCLIC", 103, ModulePageProc, 1},
+    {"Pattern", "DLGPATTERN", 103, ModulePageProc, 2}, {"Plasma", "DLGPLASMA", 103, ModulePageProc, 3},
+    {"Polygons", "DLGPOLY", 103, ModulePageProc, 4},   {"Spheres", "DLGSPHERE", 103, ModulePageProc, 5},
+    {"Stain", "DLGSTAIN", 103, ModulePageProc, 6},     {"Star", "DLGSTAR", 103, ModulePageProc, 7},
+    {"Vortex", "DLGVORTEX", 103, ModulePageProc, 8},   {"Effects", "DLGEFFECT", 103, ModulePageProc, 9},
+    {"Random", "DLGRANDOM", 103, ModulePageProc, 10},  {"Palette", "DLGPALETTE", 104, PalettePageProc, 0},
+    {"Sound", "DLGSOUND", 107, SoundPageProc, 0},      {"Main Settings", "DLGMAIN", 105, MainPageProc, 0},
     {"Display", "DLGVIDEO", 106, DisplayPageProc, 0},
 };
 constexpr int PageCount = sizeof Pages / sizeof Pages[0];
@@ -207,7 +200,6 @@ void ShowRowMode(HWND page, int row, int source) {
   };
   show(MainSliderIds[row], fixed);
   show(ValueBoxId(row), fixed);
-  for (int id : {SenseSpinId(row), SenseBoxId(row), LowSliderId(row), HighSliderId(row), LowBoxId(row),
-                 HighBoxId(row)})
+  for (int id : {SenseSpinId(row), SenseBoxId(row), LowSliderId(row), HighSliderId(row), LowBoxId(row), HighBoxId(row)})
     show(id, followed);
 }

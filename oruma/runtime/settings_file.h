@@ -46,3 +46,6 @@ void ImportSettingsFolder(const char* copyFolder);
 // Registers the ".ORU" file type, its open command and its icon (taken from `saverPath`, or
 // from the running executable when that is empty). Returns 1.
 int RegisterSettingsFileType(const char* saverPath);
+
+// The folder of the running executable, ending in "\"; false when it does not fit.
+bool ExecutableFolder(char (&folder)[MAX_PATH]);

@@ -12,16 +12,6 @@
 
 namespace {
 
-// The folder of the running executable, ending in "\"; false when it does not fit.
-bool ExecutableFolder(char (&folder)[MAX_PATH]) {
-  const DWORD n = GetModuleFileNameA(nullptr, folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  char* slash = std::strrchr(folder, '\\');
-  if (slash == nullptr) return false;
-  slash[1] = '\0';
-  return true;
-}
-
 bool IsFolder(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -36,6 +26,15 @@ void SetString(HKEY root, const char* keyPath, const char* valueName, const char
 }
 
 }  // namespace
+
+bool ExecutableFolder(char (&folder)[MAX_PATH]) {
+  const DWORD n = GetModuleFileNameA(nullptr, folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  char* slash = std::strrchr(folder, '\\');
+  if (slash == nullptr) return false;
+  slash[1] = '\0';
+  return true;
+}
 
 void ImportSettingsFolder(const char* copyFolder) {
   char folder[MAX_PATH];

@@ -41,16 +41,6 @@ bool FormatPath(char (&path)[MAX_PATH], const char* format, Args... args) {
   return n >= 0 && n < MAX_PATH;
 }
 
-// The folder of the running executable, ending in "\".
-bool SetupFolder(char (&folder)[MAX_PATH]) {
-  const DWORD n = GetModuleFileNameA(nullptr, folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  char* slash = std::strrchr(folder, '\\');
-  if (slash == nullptr) return false;
-  slash[1] = '\0';
-  return true;
-}
-
 bool RunningExecutable(char (&path)[MAX_PATH]) {
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   return n > 0 && n < MAX_PATH;
@@ -95,7 +85,7 @@ BOOL CopyBesideFile(const char* fileName, const char* targetFolder) {
   char folder[MAX_PATH];
   char source[MAX_PATH];
   char target[MAX_PATH];
-  if (!SetupFolder(folder) || !FormatPath(source, "%s%s", folder, fileName) ||
+  if (!ExecutableFolder(folder) || !FormatPath(source, "%s%s", folder, fileName) ||
       !FormatPath(target, "%s\\%s", targetFolder, fileName))
     return FALSE;
   // Setup run from the installation folder itself: the file is already in place.
@@ -151,8 +141,7 @@ void CopyDesktopUtility() {
   char desktop[MAX_PATH];
   char self[MAX_PATH];
   char target[MAX_PATH];
-  if (!ReadShellFolder("Desktop", desktop) || !RunningExecutable(self) ||
-      !FormatPath(target, "%s\\ORMX.EXE", desktop))
+  if (!ReadShellFolder("Desktop", desktop) || !RunningExecutable(self) || !FormatPath(target, "%s\\ORMX.EXE", desktop))
     return;
   CopyFileA(self, target, FALSE);
   SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATH, target, nullptr);
@@ -170,7 +159,7 @@ void CreateDesktopSettingsFolder() {
 void StartAnalyserInstall() {
   char folder[MAX_PATH];
   char program[MAX_PATH];
-  if (!SetupFolder(folder) || !FormatPath(program, "%s%s", folder, AnalyserSetupFile)) return;
+  if (!ExecutableFolder(folder) || !FormatPath(program, "%s%s", folder, AnalyserSetupFile)) return;
   char command[MAX_PATH + 16];
   const int n = std::snprintf(command, sizeof command, "\"%s\" /install", program);
   if (n > 0 && n < static_cast<int>(sizeof command)) WinExec(command, SW_SHOWNORMAL);

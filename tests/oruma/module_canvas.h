@@ -63,21 +63,7 @@ class ModuleTest : public OrumaTest {
   ModuleRecord* Use(int module, int w, int h) {
     ApplyDefaults();
     canvas = std::make_unique<ModuleCanvas>(w, h);
-    struct Callbacks {
-      ModuleCallback step, prepare, create, start, destroy;
-    };
-    static const Callbacks callbacks[] = {
-        {BezierStep, BezierPrepare, BezierCreate, BezierStart, BezierDestroy},
-        {CyclicStep, CyclicPrepare, CyclicCreate, CyclicStart, CyclicDestroy},
-        {PatternStep, PatternPrepare, PatternCreate, PatternStart, PatternDestroy},
-        {PlasmaStep, PlasmaPrepare, PlasmaCreate, PlasmaStart, PlasmaDestroy},
-        {PolygonStep, PolygonPrepare, PolygonCreate, PolygonStart, PolygonDestroy},
-        {SphereStep, SpherePrepare, SphereCreate, SphereStart, SphereDestroy},
-        {StainStep, StainPrepare, StainCreate, StainStart, StainDestroy},
-        {StarStep, StarPrepare, StarCreate, StarStart, StarDestroy},
-    };
-    const Callbacks& c = callbacks[module];
-    RegisterModule(module, c.step, c.prepare, c.create, c.start, c.destroy);
+    RegisterModules();
     ModuleRecord* r = &ModuleTable[module];
     used_ = r;
     r->width = w;
