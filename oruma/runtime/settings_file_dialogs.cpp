@@ -108,9 +108,9 @@ int ImportSettingsFileInteractive(HWND page, char* nameBuffer) {
   DeleteSavedSet(name);
   if (!ImportSettingsFile(name, path)) return 0;
 
-  std::snprintf(nameBuffer, SetNameLimit + 1, "%s", name);
+  std::snprintf(nameBuffer, SetNameLimit + 1, "%.*s", SetNameLimit, name);
   if (page != nullptr && SendDlgItemMessageA(page, SavedSetList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                          reinterpret_cast<LPARAM>(name)) == CB_ERR)
+                                             reinterpret_cast<LPARAM>(name)) == CB_ERR)
     SendDlgItemMessageA(page, SavedSetList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   return 1;
 }

@@ -1,10 +1,13 @@
 // Scripted input through SAVERS_ANSWERS: words that act on the open dialog or property sheet by
 // control id, as a user would, each logged, and a word that fits nothing leaving the dialog open.
 
+#include <unistd.h>
+
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
@@ -84,17 +87,18 @@ class ScriptedInput : public ::testing::Test {
  protected:
   void SetUp() override {
     InitCommonControls();
-    ASSERT_TRUE(layer::resources::RegisterDialog(
-        950, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 140, "Form", "MS Sans Serif", 8,
-              kFormItems}));
+    ASSERT_TRUE(layer::resources::RegisterDialog(950, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 240,
+                                                       140, "Form", "MS Sans Serif", 8, kFormItems}));
     gNotices.clear();
-    log_ = ::testing::TempDir() + "/scripted-input-log.jsonl";
+    // One log a process: ctest runs the tests of this suite in parallel processes.
+    log_ = ::testing::TempDir() + "/scripted-input-log-" + std::to_string(getpid()) + ".jsonl";
     std::remove(log_.c_str());
     setenv("SAVERS_UI_LOG", log_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("SAVERS_ANSWERS");
     unsetenv("SAVERS_UI_LOG");
+    std::remove(log_.c_str());
     layer::automation::ResetForTesting();
   }
   static void Answers(const char* answers) {
@@ -109,19 +113,18 @@ TEST_F(ScriptedInput, WordsActOnADialogWithTheNoticesOfAUser) {
       "check:1001,check:1001=1,check:1003,type:1010=hello\\, you,type:1011=4a2,select:1020=2,select:1021=green,"
       "type:1021=Teal,select:1030=1,slide:1040=70,spin:1050=down,click:1");
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(950), nullptr, FormProc, 0), IDOK);
-  EXPECT_EQ(gNotices,
-            (Lines{"WM_COMMAND 1001 BN_CLICKED checked",
-                   // already checked: nothing to do
-                   "WM_COMMAND 1003 BN_CLICKED checked", "WM_COMMAND 1010 EN_SETFOCUS", "WM_COMMAND 1010 EN_UPDATE",
-                   "WM_COMMAND 1010 EN_CHANGE", "WM_COMMAND 1010 EN_KILLFOCUS", "WM_COMMAND 1011 EN_SETFOCUS",
-                   "WM_COMMAND 1011 EN_UPDATE", "WM_COMMAND 1011 EN_CHANGE", "WM_COMMAND 1011 EN_KILLFOCUS",
-                   "WM_COMMAND 1020 CBN_SELCHANGE sel 2", "WM_COMMAND 1021 CBN_SELCHANGE sel 1",
-                   "WM_COMMAND 1021 CBN_EDITUPDATE", "WM_COMMAND 1021 CBN_EDITCHANGE",
-                   "WM_COMMAND 1030 LBN_SELCHANGE sel 1", "WM_HSCROLL 1040 THUMBTRACK 50 at 50",
-                   "WM_HSCROLL 1040 THUMBPOSITION 50 at 50", "WM_HSCROLL 1040 ENDTRACK 0 at 50",
-                   "UDN_DELTAPOS 1050 pos 0 delta 1", "WM_VSCROLL 1050 THUMBPOSITION 1 at 1",
-                   "WM_VSCROLL 1050 ENDTRACK 1 at 1", "WM_COMMAND 1 BN_CLICKED",
-                   "end edit=hello, you number=42 combo=Teal check=1 slider=50"}));
+  EXPECT_EQ(gNotices, (Lines{"WM_COMMAND 1001 BN_CLICKED checked",
+                             // already checked: nothing to do
+                             "WM_COMMAND 1003 BN_CLICKED checked", "WM_COMMAND 1010 EN_SETFOCUS",
+                             "WM_COMMAND 1010 EN_UPDATE", "WM_COMMAND 1010 EN_CHANGE", "WM_COMMAND 1010 EN_KILLFOCUS",
+                             "WM_COMMAND 1011 EN_SETFOCUS", "WM_COMMAND 1011 EN_UPDATE", "WM_COMMAND 1011 EN_CHANGE",
+                             "WM_COMMAND 1011 EN_KILLFOCUS", "WM_COMMAND 1020 CBN_SELCHANGE sel 2",
+                             "WM_COMMAND 1021 CBN_SELCHANGE sel 1", "WM_COMMAND 1021 CBN_EDITUPDATE",
+                             "WM_COMMAND 1021 CBN_EDITCHANGE", "WM_COMMAND 1030 LBN_SELCHANGE sel 1",
+                             "WM_HSCROLL 1040 THUMBTRACK 50 at 50", "WM_HSCROLL 1040 THUMBPOSITION 50 at 50",
+                             "WM_HSCROLL 1040 ENDTRACK 0 at 50", "UDN_DELTAPOS 1050 pos 0 delta 1",
+                             "WM_VSCROLL 1050 THUMBPOSITION 1 at 1", "WM_VSCROLL 1050 ENDTRACK 1 at 1",
+                             "WM_COMMAND 1 BN_CLICKED", "end edit=hello, you number=42 combo=Teal check=1 slider=50"}));
   const std::string log = ReadAll(log_);
   EXPECT_NE(log.find("{\"kind\":\"input\",\"caption\":\"Form\",\"answer\":\"slide:1040=70\"}\n"), std::string::npos)
       << log;
@@ -131,8 +134,8 @@ TEST_F(ScriptedInput, WordsActOnADialogWithTheNoticesOfAUser) {
 }
 
 TEST_F(ScriptedInput, AnAnswerThatFitsNoControlIsLoggedAndTheDialogStaysOpen) {
-  for (const char* answer : {"click:9999", "click:1060", "click:1061", "type:1012=x", "slide:1040=far",
-                             "select:1020=7", "check:1002=0", "tab:1", "wiggle:1001"}) {
+  for (const char* answer : {"click:9999", "click:1060", "click:1061", "type:1012=x", "slide:1040=far", "select:1020=7",
+                             "check:1002=0", "tab:1", "wiggle:1001"}) {
     SCOPED_TRACE(answer);
     gNotices.clear();
     std::remove(log_.c_str());
@@ -181,8 +184,7 @@ const DialogItem kPageItems[] = {
 
 TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
   for (const char* name : {"SCRIPTA", "SCRIPTB"})
-    layer::resources::RegisterDialog(name,
-                                     {WS_CHILD | DS_CONTROL, 0, 0, 120, 50, "", "MS Sans Serif", 8, kPageItems});
+    layer::resources::RegisterDialog(name, {WS_CHILD | DS_CONTROL, 0, 0, 120, 50, "", "MS Sans Serif", 8, kPageItems});
   PROPSHEETPAGEA pages[2]{};
   const char* const names[] = {"SCRIPTA", "SCRIPTB"};
   for (int i = 0; i < 2; ++i) {
@@ -200,13 +202,13 @@ TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
   gSheetLog.clear();
   Answers("slide:1040=30,tab:1,wait:30,check:1001,slide:1040=80,tab:0,click:1");
   EXPECT_EQ(PropertySheetA(&header), 1);
-  EXPECT_EQ(gSheetLog, (Lines{"page 0 active", "page 0 WM_HSCROLL 1040 THUMBTRACK 30 at 30",
-                              "page 0 WM_HSCROLL 1040 THUMBPOSITION 30 at 30", "page 0 WM_HSCROLL 1040 ENDTRACK 0 at 30",
-                              "page 1 active", "page 1 WM_COMMAND 1001 BN_CLICKED checked",
-                              "page 1 WM_HSCROLL 1040 THUMBTRACK 80 at 80",
-                              "page 1 WM_HSCROLL 1040 THUMBPOSITION 80 at 80",
-                              "page 1 WM_HSCROLL 1040 ENDTRACK 0 at 80", "page 0 active",
-                              "page 0 apply check=0 slider=30", "page 1 apply check=1 slider=80"}));
+  EXPECT_EQ(
+      gSheetLog,
+      (Lines{"page 0 active", "page 0 WM_HSCROLL 1040 THUMBTRACK 30 at 30",
+             "page 0 WM_HSCROLL 1040 THUMBPOSITION 30 at 30", "page 0 WM_HSCROLL 1040 ENDTRACK 0 at 30",
+             "page 1 active", "page 1 WM_COMMAND 1001 BN_CLICKED checked", "page 1 WM_HSCROLL 1040 THUMBTRACK 80 at 80",
+             "page 1 WM_HSCROLL 1040 THUMBPOSITION 80 at 80", "page 1 WM_HSCROLL 1040 ENDTRACK 0 at 80",
+             "page 0 active", "page 0 apply check=0 slider=30", "page 1 apply check=1 slider=80"}));
   // click:1 found no control 1 on the page and pressed the sheet's OK.
   const std::string log = ReadAll(log_);
   EXPECT_NE(log.find("{\"kind\":\"input\",\"caption\":\"Sheet\",\"answer\":\"tab:1\"}"), std::string::npos) << log;
