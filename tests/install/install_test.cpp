@@ -133,16 +133,17 @@ class UnInstallTest : public InstallTest {
     fs::create_directories(C("Dist"));
     fs::copy(DIST_ORUMA, C("Dist"), fs::copy_options::recursive);
     setenv("SAVERS_RUN_MS", "6000", 1);  // the launcher setup starts ends by itself
-    ASSERT_EQ(Run(C("Dist/SETUP.EXE").string(), "", "next,next,finish", "C:\\Dist"), 0u);
+    // Both Desktop options ticked: the desktop utility and the settings folder.
+    ASSERT_EQ(Run(C("Dist/SETUP.EXE").string(), "", "next,check:1059=1,check:1060=1,next,finish", "C:\\Dist"), 0u);
     unsetenv("SAVERS_RUN_MS");
     ASSERT_TRUE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
+    ASSERT_TRUE(fs::exists(C("WINDOWS/Desktop/ORMX.EXE")));
+    ASSERT_TRUE(fs::is_directory(C("WINDOWS/Desktop/ORMX - Saved Settings")));
 
     for (const char* folder : {"WINDOWS/SYSTEM/", "WINDOWS/"})
       for (const char* name : {"Cyclic32.SCR", "Bezier16.SCR", "Star32.SCR"}) Touch(C(std::string(folder) + name));
     for (const char* name : {"Oruma.SCR", "Skedo.EXE"}) Touch(C(std::string("WINDOWS/") + name));
-    // FIXME: the Desktop objects are the two Desktop options of the wizard; they are made by
-    // hand until scripted input can check the wizard's boxes.
-    Touch(C("WINDOWS/Desktop/ORMX.EXE"));
+    // Sets the user kept in the settings folder.
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/Calm.ORU"));
     Touch(C("WINDOWS/Desktop/ORMX - Saved Settings/wild.oru"));
     TakeBoxes();
