@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "modules/modules.h"
+#include "modules/palette_dib.h"
 #include "runtime/palette_engine.h"
 #include "win/crt.h"
 #include "win/memory.h"
@@ -114,8 +114,7 @@ void Warp(int& x, int& y) {
       break;
     }
     case 3: {
-      const float d =
-          static_cast<float>((x - Wp / 2) * (x - Wp / 2) + (y - Hp / 2) * (y - Hp / 2)) / K;
+      const float d = static_cast<float>((x - Wp / 2) * (x - Wp / 2) + (y - Hp / 2) * (y - Hp / 2)) / K;
       y = static_cast<int>(std::llabs(Trunc(static_cast<float>(y) * d)) % screenHeight);
       x = static_cast<int>(std::llabs(Trunc(static_cast<float>(x) * d)) % screenWidth);
       break;
@@ -153,8 +152,7 @@ int Quadrant(int v, int x, int y, bool absolute) {
 // Member 6's sum of the single waves, over n.
 int WaveSum(int x, int y) {
   int sum = 0;
-  for (int k = 0; k < waves; ++k)
-    sum += Abs(Wave(static_cast<float>(y) / fy[k]) + Wave(static_cast<float>(x) / fx[k]));
+  for (int k = 0; k < waves; ++k) sum += Abs(Wave(static_cast<float>(y) / fy[k]) + Wave(static_cast<float>(x) / fx[k]));
   return sum / waves;
 }
 
@@ -312,16 +310,7 @@ int PatternCreate(ModuleRecord* self) {
   line = static_cast<BYTE*>(lineBuffer.data);
   header = static_cast<BITMAPINFO*>(headerBuffer.data);
   T = static_cast<std::int16_t*>(waveBuffer.data);
-  BITMAPINFOHEADER& h = header->bmiHeader;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = Wp + 1;
-  h.biHeight = 1;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  h.biClrUsed = PaletteEntries;
-  auto* colours = reinterpret_cast<BYTE*>(header) + sizeof(BITMAPINFOHEADER);
-  for (WORD i = 0; i < PaletteEntries; ++i) std::memcpy(colours + 2 * i, &i, sizeof i);
+  InitPaletteDib(header, Wp + 1, 1, PaletteEntries);
   nextImage = GetTickCount();
   allocated = true;
   return 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "modules/modules.h"
+#include "modules/palette_dib.h"
 #include "runtime/palette_engine.h"
 #include "win/crt.h"
 #include "win/memory.h"
@@ -133,16 +134,7 @@ bool Allocate() {
   headerHandle = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + PaletteEntries * sizeof(WORD));
   header = headerHandle != nullptr ? static_cast<BITMAPINFO*>(GlobalLock(headerHandle)) : nullptr;
   if (image == nullptr || header == nullptr) return false;
-  BITMAPINFOHEADER& h = header->bmiHeader;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = width;
-  h.biHeight = height;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  h.biClrUsed = PaletteEntries;
-  auto* colours = reinterpret_cast<BYTE*>(header) + sizeof(BITMAPINFOHEADER);
-  for (WORD i = 0; i < PaletteEntries; ++i) std::memcpy(colours + 2 * i, &i, sizeof i);
+  InitPaletteDib(header, width, height, PaletteEntries);
   return true;
 }
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "modules/modules.h"
+#include "modules/palette_dib.h"
 #include "win/crt.h"
 #include "win/memory.h"
 #include "win/system.h"
@@ -144,9 +144,7 @@ int Pixel(int x, int y) {
     case 3: return StripeRule(x, y);
     case 4: return OrRule(x, y);
     case 5: return FieldRule(x, y);
-    case 6:
-      Toggle = !Toggle;
-      return Toggle ? SumRule(x, y) : WeightedRule(x, y);
+    case 6: Toggle = !Toggle; return Toggle ? SumRule(x, y) : WeightedRule(x, y);
     case 7: {
       const int q = WeightedRule(x, y) / 20 % 3;
       return q == 0 ? XorRule(x, y) : q == 1 ? WeightedRule(x, y) : OrRule(x, y);
@@ -157,7 +155,9 @@ int Pixel(int x, int y) {
     }
     case 9: {
       const int q = WeightedRule(x, y) / 20 % 3;
-      return q == 0 ? WeightedRule(Right - x, y) : q == 1 ? WeightedRule(x, Bottom - y) : WeightedRule(Right - x, Bottom - y);
+      return q == 0   ? WeightedRule(Right - x, y)
+             : q == 1 ? WeightedRule(x, Bottom - y)
+                      : WeightedRule(Right - x, Bottom - y);
     }
     default: return 0;
   }
@@ -277,15 +277,7 @@ int StainCreate(ModuleRecord* self) {
     OutputDebugStringA("Could not allocate buffers");
     return 0;
   }
-  BITMAPINFOHEADER& h = Header->header;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = Right + 1;
-  h.biHeight = 1;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  h.biClrUsed = Colours;
-  for (int i = 0; i < Colours; ++i) Header->colours[i] = static_cast<WORD>(i);
+  InitPaletteDib(Header, Right + 1, 1, Colours);
   NextImage = GetTickCount();
   return 0;
 }
