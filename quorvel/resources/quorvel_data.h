@@ -8,10 +8,13 @@ extern const std::span<const std::uint8_t> kQuorvelIcon;
 extern const std::span<const std::uint8_t> kFeedCursor;
 extern const std::span<const std::uint8_t> kPunishCursor;
 
-struct QuorvelSound {
-  const char* name;
-  std::span<const std::uint8_t> data;
-};
-extern const QuorvelSound kQuorvelSounds[8];
+extern const std::span<const std::uint8_t> kBeginWave;
+extern const std::span<const std::uint8_t> kBirthWave;
+extern const std::span<const std::uint8_t> kDeathWave;
+extern const std::span<const std::uint8_t> kOldWave;
+extern const std::span<const std::uint8_t> kExtinctWave;
+extern const std::span<const std::uint8_t> kFoodWave;
+extern const std::span<const std::uint8_t> kPunishWave;
+extern const std::span<const std::uint8_t> kSlurpWave;
 
 void RegisterQuorvelResources();

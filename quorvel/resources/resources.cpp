@@ -92,5 +92,12 @@ void RegisterQuorvelResources() {
                                 8, kSettingsItems});
   RegisterDialog(IDD_STARTNEW, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 177, 49,
                                 "How would you like to start?", "MS Sans Serif", 8, kStartNewItems});
-  for (const QuorvelSound& sound : kQuorvelSounds) RegisterData("WAVE", sound.name, sound.data);
+  RegisterData("WAVE", "begin", kBeginWave);
+  RegisterData("WAVE", "birth", kBirthWave);
+  RegisterData("WAVE", "death", kDeathWave);
+  RegisterData("WAVE", "old", kOldWave);
+  RegisterData("WAVE", "extinct", kExtinctWave);
+  RegisterData("WAVE", "FOOD", kFoodWave);
+  RegisterData("WAVE", "PUNISH", kPunishWave);
+  RegisterData("WAVE", "slurp", kSlurpWave);
 }
