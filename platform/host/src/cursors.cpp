@@ -20,6 +20,11 @@
 #include "layer/resources.h"
 
 namespace layer::host::detail {
+
+std::atomic<POINT> gLastCursor{POINT{0, 0}};
+
+POINT LastCursorPos() { return gLastCursor.load(); }
+
 namespace {
 
 // System cursors stay a shape number until shown, so that naming one (a window class's
@@ -212,5 +217,6 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
   QPoint p = OnGuiThread() && !Headless() ? QCursor::pos() : QPoint(0, 0);
   lpPoint->x = p.x();
   lpPoint->y = p.y();
+  layer::host::detail::gLastCursor.store(*lpPoint);
   return TRUE;
 }

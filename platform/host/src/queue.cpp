@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "host/app.h"
+#include "host/cursors.h"
 #include "host/window.h"
 #include "layer/foreign_windows.h"
 #include "win/system.h"
@@ -164,7 +165,11 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.time = GetTickCount();
-  GetCursorPos(&msg.pt);
+  const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+  if (input)
+    GetCursorPos(&msg.pt);
+  else
+    msg.pt = LastCursorPos();
   return msg;
 }
 

@@ -1,5 +1,5 @@
-// Presenting and input. At the screen's refresh rate the widget asks its display what changed
-// and has the toolkit repaint that area; painting converts the display straight into the
+// Presenting and input. At the screen's refresh rate (a few times a second while minimised)
+// the widget asks its display what changed and has the toolkit repaint that area; painting converts the display straight into the
 // toolkit's backing store, so each presented pixel is converted once and copied never. A
 // present that finds nothing changed costs one lock and returns. Input events become posted
 // messages, so the program sees them in its own loop in order.
@@ -122,7 +122,13 @@ QImage HostWidget::Frame() const {
 }
 
 void HostWidget::Tick() {
-  if (isVisible()) PresentNow(false);
+  // A minimised window shows nothing: its presents rest until it is restored, when the
+  // toolkit paints it whole anyway.
+  constexpr int kMinimisedMs = 250;
+  const bool minimised = window()->isMinimized();
+  const int interval = minimised ? kMinimisedMs : 1000 / RefreshRate();
+  if (presenter_.interval() != interval) presenter_.setInterval(interval);
+  if (isVisible() && !minimised) PresentNow(false);
 }
 
 namespace {

@@ -394,6 +394,11 @@ BOOL IsWindowVisible(HWND hWnd) {
   return FALSE;
 }
 
+BOOL IsIconic(HWND hWnd) {
+  auto window = Find(hWnd);
+  return window && window->frame && window->frame->isMinimized() ? TRUE : FALSE;
+}
+
 LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return CallProcGuarded(lpPrevWndFunc, hWnd, Msg, wParam, lParam);
 }

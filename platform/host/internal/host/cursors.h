@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <atomic>
 
 #include "win/user.h"
 
@@ -8,5 +9,10 @@ namespace layer::host::detail {
 
 // The icon behind a handle from LoadIconA, or a null icon.
 QIcon IconOf(HICON icon);
+
+// Where GetCursorPos last found the cursor. Asking the display server costs a round trip, so
+// messages that are not input (timers, paints, posted messages) take this one for their `pt`.
+extern std::atomic<POINT> gLastCursor;
+POINT LastCursorPos();
 
 }  // namespace layer::host::detail
