@@ -5,16 +5,29 @@
 //                  time (the sound server hands over a hop at a time; goal below 30 ms)
 //   ratio_to_goal  latency_ms / 30
 //   cpu_percent    processor time per second of sound, as a share of one core (goal below 2)
+//
+// WholeProgram runs the built program on a WAVE file of music, with its window shown (on the
+// display of DISPLAY, else offscreen) or minimised as the saver starts it ("/PPLAY"), and
+// counts the processor time of all its threads over the middle of the play, past the start:
+//   cpu_percent    as above, for the whole program (goal below 2)
+//   ratio_to_goal  cpu_percent / 2
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +35,9 @@
 #include "band_analyser.h"
 #include "layer/paths.h"
 #include "layer/registry_testing.h"
+#include "test_signals.h"
+
+extern char** environ;
 
 namespace {
 
@@ -99,5 +115,61 @@ void HopToBlock(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / n / hopSeconds;
 }
 BENCHMARK(HopToBlock)->Unit(benchmark::kMicrosecond);
+
+// User and system time of a process so far, in seconds; negative when it cannot be read.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1.0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0.0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void WholeProgram(benchmark::State& state, bool minimised) {
+  UseFreshRoot();
+  constexpr double kSeconds = 12.0, kFrom = 2.0, kTo = 11.0;
+  const std::vector<float> second = Music();
+  Samples music;
+  for (int i = 0; i < static_cast<int>(kSeconds); ++i) music.insert(music.end(), second.begin(), second.end());
+  const fs::path wave = fs::path(std::getenv("SAVERS_ROOT")).parent_path() / "music.wav";
+  WriteWave(wave, kRate, music);
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");  // no media player's titles to follow
+
+  double cpu = 0.0;
+  for (auto _ : state) {
+    std::vector<std::string> args = {SOUNDLINK_PROGRAM, "--input", wave.string()};
+    if (minimised) args.emplace_back("/PPLAY");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, SOUNDLINK_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot start SoundLink");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kFrom));
+    const double start = ProcessCpuSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kTo - kFrom));
+    const double end = ProcessCpuSeconds(pid);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (start < 0 || end < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("SoundLink did not play the file to its end");
+      return;
+    }
+    cpu += end - start;
+  }
+  const double percent = 100.0 * cpu / static_cast<double>(state.iterations()) / (kTo - kFrom);
+  state.counters["cpu_percent"] = percent;
+  state.counters["ratio_to_goal"] = percent / 2.0;
+}
+BENCHMARK_CAPTURE(WholeProgram, shown, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeProgram, minimised, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
