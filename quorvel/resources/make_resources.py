@@ -7,9 +7,11 @@ import math
 import os
 import random
 import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
+from resource_pictures import near_segment, write_png  # noqa: E402
 
 
 def wave(name, rate, seconds, voice):
@@ -58,21 +60,7 @@ def make_sounds():
 
 def png(name, size, pixel):
     """pixel(x, y) -> (r, g, b, a)."""
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(size)) for y in range(size))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(HERE, "images", name + ".png"), "wb") as f:
-        f.write(data)
-
-
-def near_segment(x, y, x1, y1, x2, y2, width):
-    dx, dy = x2 - x1, y2 - y1
-    t = max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / float(dx * dx + dy * dy)))
-    return math.hypot(x - (x1 + t * dx), y - (y1 + t * dy)) <= width
+    write_png(os.path.join(HERE, "images", name + ".png"), size, pixel)
 
 
 def make_pictures():
