@@ -16,6 +16,7 @@
 #include "program.h"
 #include "test_root.h"
 #include "win/files.h"
+#include "win/process.h"
 #include "win/profile.h"
 #include "win/registry.h"
 #include "win/system.h"
