@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "raster/raster.h"
 
@@ -57,8 +58,16 @@ Range DiscRow(double cx, double cy, double r, double y) {
   return {cx - h, cx + h};
 }
 
+// The x for which (x - origin) * c lies in [lo, hi], with `inverse` = 1 / c (c != 0).
+Range SolveBy(double inverse, double lo, double hi, double origin) {
+  double a = lo * inverse, b = hi * inverse;
+  if (inverse < 0) std::swap(a, b);
+  return {a + origin, b + origin};
+}
+
 // The points within distance r of the segment a-b (a capsule, so one interval a row), with
-// what every row needs worked out once.
+// what every row needs worked out once. The row's ends are rounded with a margin (kEps in
+// WidePolylineSpans) far wider than the last-bit error of multiplying by a reciprocal.
 class Capsule {
  public:
   Capsule(Pt a, Pt b, double r)
@@ -68,21 +77,23 @@ class Capsule {
         dx_(double(b.x) - a.x),
         dy_(double(b.y) - a.y),
         len2_(dx_ * dx_ + dy_ * dy_),
-        len_(std::sqrt(len2_)) {}
+        rLen_(r * std::sqrt(len2_)),
+        inverseDx_(dx_ != 0 ? 1 / dx_ : 0),
+        inverseDy_(dy_ != 0 ? -1 / dy_ : 0) {}
 
   Range Row(double y) const {
     Range out = Join(DiscRow(a_.x, a_.y, r_, y), DiscRow(b_.x, b_.y, r_, y));
     if (len2_ == 0) return out;
     const double v = y - a_.y;
     // Along the segment: 0 <= (x - ax) dx + v dy <= len^2; across: |-(x - ax) dy + v dx| <= r len.
-    const Range along = Solve(dx_, -v * dy_, len2_ - v * dy_, a_.x);
-    const Range across = Solve(-dy_, -r_ * len_ - v * dx_, r_ * len_ - v * dx_, a_.x);
+    const Range along = dx_ != 0 ? SolveBy(inverseDx_, -v * dy_, len2_ - v * dy_, a_.x) : Solve(0, -v * dy_, len2_ - v * dy_, a_.x);
+    const Range across = dy_ != 0 ? SolveBy(inverseDy_, -rLen_ - v * dx_, rLen_ - v * dx_, a_.x) : Solve(0, -rLen_ - v * dx_, rLen_ - v * dx_, a_.x);
     return Join(out, Meet(along, across));
   }
 
  private:
   Pt a_, b_;
-  double r_, dx_, dy_, len2_, len_;
+  double r_, dx_, dy_, len2_, rLen_, inverseDx_, inverseDy_;
 };
 
 }  // namespace
@@ -95,6 +106,21 @@ void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const
   constexpr double kEps = 1e-9;
   const std::size_t segments = n == 1 ? 1 : (closed ? n : n - 1);
   std::size_t limit = std::max(kCompactSpans, 2 * out.size());
+
+  // Neighbouring segments cover mostly the same pixels of a row, so a row's new part usually
+  // meets the last span made on that row and joins it: the list stays near the size of the
+  // outline instead of one span per segment and row. `lastOnRow` holds that span's index for
+  // each row the polyline can reach; an index made stale by compaction is caught by its row.
+  int lowest = points[0].y, highest = points[0].y;
+  for (const Pt& p : points) {
+    lowest = std::min(lowest, p.y);
+    highest = std::max(highest, p.y);
+  }
+  const int rowsTop = std::max<int>(clip.top, static_cast<int>(std::floor(lowest - r - o)));
+  const int rowsBottom = std::min<int>(clip.bottom, static_cast<int>(std::ceil(highest + r - o)) + 1);
+  if (rowsTop >= rowsBottom) return;
+  std::vector<std::size_t> lastOnRow(static_cast<std::size_t>(rowsBottom - rowsTop), SIZE_MAX);
+
   for (std::size_t i = 0; i < segments; ++i) {
     CompactSpans(out, limit);
     const Pt a = points[i], b = points[n == 1 ? 0 : (i + 1) % n];
@@ -106,7 +132,16 @@ void WidePolylineSpans(std::span<const Pt> points, int width, bool closed, const
       if (row.Empty()) continue;
       const double left = std::max(std::ceil(row.lo - o - kEps), double(clip.left));
       const double right = std::min(std::floor(row.hi - o + kEps) + 1, double(clip.right));
-      if (left < right) out.push_back({y, static_cast<int>(left), static_cast<int>(right)});
+      if (!(left < right)) continue;
+      const Span span{y, static_cast<int>(left), static_cast<int>(right)};
+      std::size_t& last = lastOnRow[static_cast<std::size_t>(y - rowsTop)];
+      if (last < out.size() && out[last].y == y && span.x0 <= out[last].x1 && out[last].x0 <= span.x1) {
+        out[last].x0 = std::min(out[last].x0, span.x0);
+        out[last].x1 = std::max(out[last].x1, span.x1);
+      } else {
+        last = out.size();
+        out.push_back(span);
+      }
     }
   }
 }
