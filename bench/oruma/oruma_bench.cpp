@@ -190,7 +190,7 @@ double ProcessSeconds(pid_t pid) {
 }
 
 // Two counters: the share of a core over the whole run (start and end included), and over
-// the steady part between 1.5 s and 4.5 s of the 5-second run.
+// the steady part between 1.5 s and 7.5 s of the 8-second run.
 void BM_SaverCpuPaced(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const std::string root = (std::filesystem::temp_directory_path() / "oruma-bench-root").string();
@@ -203,7 +203,7 @@ void BM_SaverCpuPaced(benchmark::State& state) {
       setenv("SAVERS_ROOT", root.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       setenv("SAVERS_SCREEN", "1920x1080", 1);
-      setenv("SAVERS_RUN_MS", "5000", 1);
+      setenv("SAVERS_RUN_MS", "8000", 1);
       setenv("SAVERS_SEED", "1", 1);
       unsetenv("SAVERS_UNPACED");
       PrepareCase(which);
@@ -213,7 +213,7 @@ void BM_SaverCpuPaced(benchmark::State& state) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(1500));
     const double cpuFrom = ProcessSeconds(pid);
     const auto steadyFrom = Clock::now();
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(4500));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(7500));
     const double steadyCpu = ProcessSeconds(pid) - cpuFrom;
     const double steadyWall = std::chrono::duration<double>(Clock::now() - steadyFrom).count();
     int status = 0;
