@@ -113,4 +113,17 @@ void BM_WideLineXor(benchmark::State& state) {
 }
 BENCHMARK(BM_WideLineXor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A mirrored copy within the screen, as the palette saver's folds make it: the left half of the
+// top half onto its right half, then the top half onto the bottom half, upside down.
+void BM_MirrorFold(benchmark::State& state) {
+  Screen screen(1920, 1080, KindArg(state));
+  SetStretchBltMode(screen.dc, COLORONCOLOR);
+  for (auto _ : state) {
+    StretchBlt(screen.dc, 1920, 0, -960, 540, screen.dc, 0, 0, 960, 540, SRCCOPY);
+    StretchBlt(screen.dc, 0, 1080, 1920, -540, screen.dc, 0, 0, 1920, 540, SRCCOPY);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * (960 * 540 + 1920 * 540));
+}
+BENCHMARK(BM_MirrorFold)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "layer/automation.h"
+#include "layer/display.h"
 #include "layer/host.h"
 #include "module_table.h"
 #include "overlay.h"
@@ -25,6 +26,13 @@ std::int32_t ClientHeight = 0;
 
 namespace {
 
+// One module step holds the window DC for all its drawing calls at once, instead of one lock
+// a call; the window's present waits at most for the end of the step.
+int Step(ModuleRecord* r) {
+  layer::gfx::DrawingBatch batch(WindowDC);
+  return r->step(r);
+}
+
 // One frame: every active module's turns, then the text boxes.
 void Frame() {
   for (int m = 0; m < ModuleCount; ++m) {
@@ -33,16 +41,17 @@ void Frame() {
     const int n = r->value[StrengthControl];
     if (n >= 1) {
       for (int k = 0; k < n; ++k) {
-        if (r->step(r) == GiveUpFrame) {
+        if (Step(r) == GiveUpFrame) {
           Sleep(4);
           break;
         }
       }
     } else {
       Sleep(static_cast<DWORD>(-3 * n));
-      if (r->step(r) == GiveUpFrame) Sleep(4);
+      if (Step(r) == GiveUpFrame) Sleep(4);
     }
   }
+  layer::gfx::DrawingBatch batch(WindowDC);
   InfoBoxStep();
   NameBoxStep();
 }

@@ -4,7 +4,7 @@
 
 #include "blit.h"
 
-#include <unordered_map>
+#include <memory>
 
 using namespace layer::gfx;
 
@@ -73,6 +73,55 @@ Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
   return Intersect(rect, dc.ClipBox());
 }
 
+std::vector<Span> TransferSpans(DcObject& dc, int left, int top, const std::vector<int>& mapX,
+                                const std::vector<int>& mapY) {
+  const Box rect{left, top, left + static_cast<int>(mapX.size()), top + static_cast<int>(mapY.size())};
+  const Box box = Intersect(rect, dc.ClipBox());
+  std::vector<Span> rows;
+  if (box.Empty()) return rows;
+  rows.reserve(static_cast<std::size_t>(box.bottom - box.top));
+  for (int y = box.top; y < box.bottom; ++y) rows.push_back({y, box.left, box.right});
+  if (!dc.state.clip) return rows;
+  std::vector<Span> spans;
+  dc.state.clip->Clip(rows, spans);
+  return spans;
+}
+
+namespace {
+
+// `n` pixels from `dst` on: each takes the source pixel its map entry names, if the source has it.
+template <typename T>
+void CopyRow(T* dst, const T* src, int sourceWidth, const int* map, int n, T mask) {
+  for (int k = 0; k < n; ++k) {
+    const int sx = map[k];
+    if (sx >= 0 && sx < sourceWidth) dst[k] = static_cast<T>(src[sx] & mask);  // kNoSource is negative
+  }
+}
+
+}  // namespace
+
+void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top,
+                  const std::vector<int>& mapX, const std::vector<int>& mapY) {
+  const std::vector<Span> spans = TransferSpans(dc, left, top, mapX, mapY);
+  const std::uint32_t mask = target.ValueMask();
+  Box touched;
+  for (const Span& s : spans) {
+    const int sy = mapY[static_cast<std::size_t>(s.y - top)];
+    if (sy == kNoSource) continue;
+    touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
+    if (sy < 0 || sy >= source.height) continue;
+    const std::size_t from = static_cast<std::size_t>(sy) * source.pitch;
+    const std::size_t to = static_cast<std::size_t>(s.y) * target.pitch + static_cast<std::size_t>(s.x0);
+    const int* map = mapX.data() + (s.x0 - left);
+    if (target.format == PixelFormat::Rgb32)
+      CopyRow(target.words.data() + to, source.words.data() + from, source.width, map, s.x1 - s.x0, mask);
+    else
+      CopyRow(target.bytes.data() + to, source.bytes.data() + from, source.width, map, s.x1 - s.x0,
+              static_cast<std::uint8_t>(mask));
+  }
+  target.MarkDirty(touched);
+}
+
 std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
   switch (code) {
     case 0x00: return 0;
@@ -118,12 +167,12 @@ class Converter {
     if (identity_) return v;
     if (to_.format == PixelFormat::Mono1) return v == sourceBackground_ ? 1u : 0u;
     if (from_.format != PixelFormat::Rgb32) return lut_[v & 0xff];
-    // True colour onto an 8-bit surface: the nearest entry of its table.
-    auto it = nearest_.find(v);
-    if (it != nearest_.end()) return it->second;
-    const auto index = static_cast<std::uint32_t>(NearestInTable(to_.colours, v));
-    nearest_.emplace(v, index);
-    return index;
+    // True colour onto an 8-bit surface: the nearest entry of its table, kept in a small
+    // cache since a picture repeats its colours.
+    if (!nearest_) nearest_ = std::make_unique<Nearest[]>(kNearestSize);
+    Nearest& entry = nearest_[(v * 2654435761u) >> (32 - kNearestBits)];
+    if (!entry.used || entry.rgb != v) entry = {v, static_cast<std::uint32_t>(NearestInTable(to_.colours, v)), true};
+    return entry.index;
   }
 
  private:
@@ -132,7 +181,14 @@ class Converter {
   bool identity_ = false;
   std::uint32_t sourceBackground_ = 0;
   std::uint32_t lut_[256] = {};
-  std::unordered_map<std::uint32_t, std::uint32_t> nearest_;
+  static constexpr int kNearestBits = 12;
+  static constexpr std::size_t kNearestSize = std::size_t{1} << kNearestBits;
+  struct Nearest {
+    std::uint32_t rgb = 0;
+    std::uint32_t index = 0;
+    bool used = false;
+  };
+  std::unique_ptr<Nearest[]> nearest_;
 };
 
 }  // namespace
@@ -176,6 +232,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                                     : SourceRuns();
   if (!runsX.Single()) mapX = runsX.Map();
   if (!runsY.Single()) mapY = runsY.Map();
+  if (((rop >> 16) & 0xff) == 0xcc && read->format == target->format && runsX.Single() && runsY.Single()) {
+    CopyTransfer(*d, *target, *read, visible.left, visible.top, mapX, mapY);
+    return TRUE;
+  }
   Converter convert(*s, *read, *d, *target);
   const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;

@@ -90,6 +90,16 @@ std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::ui
 inline bool RopUsesSource(DWORD rop) { return Rop3AsRop2(rop) == 0; }
 inline bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0f) != (code & 0x0f); }
 
+// The rows of the destination rectangle (columns `left + i`, rows `top + k` for the maps'
+// indices) inside the DC's clip region.
+std::vector<Span> TransferSpans(DcObject& dc, int left, int top, const std::vector<int>& mapX,
+                                const std::vector<int>& mapY);
+
+// Transfer for SRCCOPY from a surface of the target's own format: every mapped source pixel
+// is copied as it is, a row at a time.
+void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top,
+                  const std::vector<int>& mapX, const std::vector<int>& mapY);
+
 // Writes the destination rectangle (device coordinates, columns `left + i` and rows `top + k`
 // for the maps' indices). `source(sx, sy, value)` gives the converted source value, false when
 // (sx, sy) has none (that destination pixel stays unchanged).
@@ -100,17 +110,7 @@ void Transfer(DcObject& dc, Surface& target, int left, int top, const std::vecto
   const std::uint32_t mask = target.ValueMask();
   const std::uint32_t pattern =
       RopUsesPattern(code) && !dc.state.brush->null ? dc.ResolveOn(target, dc.state.brush->colour) : 0;
-  const Box rect{left, top, left + static_cast<int>(mapX.size()), top + static_cast<int>(mapY.size())};
-  const Box box = Intersect(rect, dc.ClipBox());
-  if (box.Empty()) return;
-  std::vector<Span> rows;
-  for (int y = box.top; y < box.bottom; ++y) rows.push_back({y, box.left, box.right});
-  std::vector<Span> spans;
-  if (dc.state.clip) {
-    dc.state.clip->Clip(rows, spans);
-  } else {
-    spans = std::move(rows);
-  }
+  const std::vector<Span> spans = TransferSpans(dc, left, top, mapX, mapY);
   Box touched;
   for (const Span& s : spans) {
     const int sy = mapY[s.y - top];

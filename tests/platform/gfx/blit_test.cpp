@@ -176,6 +176,47 @@ TEST_P(EveryFormat, BlitObeysTheClipRegion) {
   DeleteObject(round);
 }
 
+// A plain source copy takes a shortcut; P AND S with a white brush is the same copy through the
+// general per-pixel transfer, so every stretch, mirror and clip must give the same pixels.
+TEST_P(EveryFormat, SourceCopyMatchesTheGeneralTransfer) {
+  constexpr int W = 40, H = 30;
+  constexpr DWORD kPatternAndSource = 0x00C000CA;  // MERGECOPY
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+    bool sameSurface;
+  };
+  const Case cases[] = {
+      {W, 0, -W / 2, H / 2, 0, 0, W / 2, H / 2, true},   // a fold: left half mirrored to the right
+      {0, H, W, -H / 2, 0, 0, W, H / 2, true},           // top half upside down onto the bottom
+      {3, 2, 30, 25, 5, 4, 11, 9, false},                // enlarged
+      {1, 1, 13, 7, 0, 0, 39, 29, false},                // shrunk (pixels dropped)
+      {-5, -3, 30, 20, -8, 10, 30, 20, false},           // partly off both surfaces
+      {2, 0, 36, 30, 0, 0, 36, 30, true},                // overlapping shift
+      {10, 5, 20, 20, 0, 0, 20, 20, false},              // a plain block from the corner
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    Canvas picture(GetParam(), W, H), fast(GetParam(), W, H), general(GetParam(), W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        SetPixel(picture.dc, x, y, RGB(BYTE(x * 37 + y * 11), BYTE(x * y * 7), BYTE(255 - y * 5)));
+    for (Canvas* target : {&fast, &general}) {
+      BitBlt(target->dc, 0, 0, W, H, picture.dc, 0, 0, SRCCOPY);
+      SetStretchBltMode(target->dc, COLORONCOLOR);
+      HRGN round = CreateEllipticRgn(4, 2, 37, 29);
+      SelectClipRgn(target->dc, round);
+      DeleteObject(round);
+    }
+    SelectObject(general.dc, GetStockObject(WHITE_BRUSH));
+    StretchBlt(fast.dc, c.x, c.y, c.w, c.h, c.sameSurface ? fast.dc : picture.dc, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    StretchBlt(general.dc, c.x, c.y, c.w, c.h, c.sameSurface ? general.dc : picture.dc, c.sx, c.sy, c.sw, c.sh,
+               kPatternAndSource);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(GetPixel(fast.dc, x, y), GetPixel(general.dc, x, y)) << "case " << k << " at " << x << "," << y;
+  }
+}
+
 TEST(Blit, SourcePixelsOutsideTheSourceLeaveTheDestination) {
   Canvas src(Format::Rgb32, 2, 2), dst(Format::Rgb32, 4, 4);
   PatBlt(src.dc, 0, 0, 2, 2, WHITENESS);
