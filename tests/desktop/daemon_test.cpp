@@ -120,13 +120,17 @@ class OnPrivateScreen : public FreshRoot {
     FreshRoot::TearDown();
   }
 
-  // What the programs see: nothing of the test's own environment but what they need.
+  // What the programs see: nothing of the test's own environment but what they need. The
+  // sanitizers' options name suppression files in the tree, which another user may not read:
+  // they go only to programs of the test's own user.
   std::vector<std::string> Environment() const {
     std::vector<std::string> env = {"HOME=" + home_.string(), "DISPLAY=" + xvfb_.display(), "PATH=/usr/bin:/bin",
                                     "SAVERS_ROOT=" + root().string(),
                                     "XDG_RUNTIME_DIR=" + (home_ / "runtime").string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
-      if (const char* value = std::getenv(name); value != nullptr && !asOther_) env.push_back(name + ("=" + std::string(value)));
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr && !asOther_) env.push_back(std::string(name) + "=" + value);
+    }
     return env;
   }
 

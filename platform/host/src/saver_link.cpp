@@ -80,8 +80,8 @@ void EnterSystemFolder() {
 }
 
 // Puts a window's widget inside a foreign X11 window, filling it and following its size; the
-// saver ends when that window goes, through its end request. Headless, or off X11 (the watcher says so), there is no such
-// window and the saver keeps its own.
+// saver ends through its end request when that window goes. Headless, or off X11 (the watcher
+// says so), there is no such window and the saver keeps its own.
 std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
   if (Headless()) return nullptr;
   auto window = Find(hwnd);
