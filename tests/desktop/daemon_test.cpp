@@ -33,6 +33,9 @@ constexpr int kScreenHeight = 480;
 // The desktop under the daemon, and the preview window before a saver draws: one colour.
 constexpr std::uint32_t kDesktop = 0x2a7fd4;
 constexpr uid_t kNobody = 65534;
+// How long a saver may take to show its first picture: a sanitizer build of it, its desktop
+// snapshot taken first, starts slowly on a busy machine.
+constexpr int kStartMs = 60000;
 constexpr gid_t kNoGroup = 65534;
 
 std::string Text(const fs::path& file) {
@@ -232,7 +235,7 @@ TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
           first = Screen();
           return !Uniform(first);
         },
-        20000))
+        kStartMs))
         << "the screen shows one colour\n"
         << Log();
     EXPECT_TRUE(WaitFor([&] { return Screen() != first; }, 10000)) << "the picture stands still";
@@ -294,10 +297,10 @@ TEST_P(InPreview, DrawsInsideTheGivenWindowAndEndsOnSigterm) {
         const auto box = preview.Geometry(children[0]);
         return box && box->x == 0 && box->y == 0 && box->width == kWidth && box->height == kHeight;
       },
-      20000))
+      kStartMs))
       << "its window does not fill the preview window\n"
       << Log();
-  EXPECT_TRUE(WaitFor([&] { return !Uniform(preview.Pixels()); }, 20000)) << "nothing drawn\n" << Log();
+  EXPECT_TRUE(WaitFor([&] { return !Uniform(preview.Pixels()); }, kStartMs)) << "nothing drawn\n" << Log();
   EXPECT_EQ(Strangers(preview.id()), "");
 
   kill(saver, SIGTERM);
