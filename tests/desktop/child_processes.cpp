@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+#include "wait.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,7 +85,7 @@ pid_t ChildProcesses::Start(std::vector<std::string> args, const std::vector<std
 
 std::optional<int> ChildProcesses::Wait(pid_t pid, int ms) {
   int status = 0;
-  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms)) return std::nullopt;
+  if (!support::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms)) return std::nullopt;
   return status;
 }
 
@@ -120,7 +122,7 @@ void ChildProcesses::EndAll(pid_t first) {
     if (!Wait(first, 10000)) kill(first, SIGKILL);
   }
   // Killed processes leave children that the test adopts: sweep until nothing is left.
-  WaitFor(
+  support::WaitUntil(
       [&] {
         bool any = false;
         for (const pid_t pid : Descendants(spare_)) {

@@ -4,11 +4,9 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,14 +47,3 @@ class ChildProcesses {
   std::filesystem::path log_;
   pid_t spare_ = -1;
 };
-
-// Polls `done` every 25 ms until it holds or `ms` have passed; its last answer.
-template <typename F>
-bool WaitFor(F done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return done();
-}

@@ -20,6 +20,7 @@
 
 #include "child_processes.h"
 #include "test_root.h"
+#include "wait.h"
 #include "x_parent_window.h"
 #include "x_screen.h"
 #include "xvfb.h"
@@ -218,19 +219,20 @@ TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
 
   daemon_ = children_.Start({"xscreensaver", "-no-splash", "-verbose"}, Environment());
   ASSERT_GT(daemon_, 0);
-  ASSERT_TRUE(WaitFor([&] { return Command("-time") == 0; }, 20000)) << "the daemon did not come up\n" << Log();
+  ASSERT_TRUE(support::WaitUntil([&] { return Command("-time") == 0; }, 20000)) << "the daemon did not come up\n"
+                                                                                << Log();
 
   for (std::size_t i = 0; i < std::size(kSavers); ++i) {
     const SaverCase& saver = kSavers[i];
     SCOPED_TRACE(saver.program);
     ASSERT_EQ(Command("-select", std::to_string(i + 1)), 0) << Log();
-    ASSERT_TRUE(WaitFor([&] { return ChildProcesses::Running(Program(saver)).size() == 1; }, 20000))
+    ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(Program(saver)).size() == 1; }, 20000))
         << "the daemon did not start it\n"
         << Log();
 
     // It draws, and goes on drawing, in the daemon's window rather than a window of its own.
     std::vector<std::uint32_t> first;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(support::WaitUntil(
         [&] {
           first = Screen();
           return !Uniform(first);
@@ -238,16 +240,16 @@ TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
         kStartMs))
         << "the screen shows one colour\n"
         << Log();
-    EXPECT_TRUE(WaitFor([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
     EXPECT_EQ(Strangers(desktop.id()), "");
     if (saver.keeps != nullptr) {
       EXPECT_FALSE(fs::exists(SystemFolder() / saver.keeps)) << "kept before its end";
     }
 
     ASSERT_EQ(Command("-deactivate"), 0);
-    EXPECT_TRUE(WaitFor([&] { return ChildProcesses::Running(Program(saver)).empty(); }, 20000))
+    EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(Program(saver)).empty(); }, 20000))
         << "it outlived the daemon's end of it";
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(support::WaitUntil(
         [&] {
           const auto pixels = Screen();
           return Uniform(pixels) && pixels[0] == kDesktop;
@@ -290,7 +292,7 @@ TEST_P(InPreview, DrawsInsideTheGivenWindowAndEndsOnSigterm) {
   const pid_t saver = children_.Start(args, env);
   ASSERT_GT(saver, 0);
 
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(support::WaitUntil(
       [&] {
         const auto children = preview.Children();
         if (children.size() != 1 || !preview.Viewable(children[0])) return false;
@@ -300,7 +302,7 @@ TEST_P(InPreview, DrawsInsideTheGivenWindowAndEndsOnSigterm) {
       kStartMs))
       << "its window does not fill the preview window\n"
       << Log();
-  EXPECT_TRUE(WaitFor([&] { return !Uniform(preview.Pixels()); }, kStartMs)) << "nothing drawn\n" << Log();
+  EXPECT_TRUE(support::WaitUntil([&] { return !Uniform(preview.Pixels()); }, kStartMs)) << "nothing drawn\n" << Log();
   EXPECT_EQ(Strangers(preview.id()), "");
 
   kill(saver, SIGTERM);
