@@ -75,6 +75,7 @@ class Xvfb {
   }
 
   const std::string& display() const { return display_; }
+  pid_t pid() const { return pid_; }
 
  private:
   static std::optional<std::string> Get(const char* name) {

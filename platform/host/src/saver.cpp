@@ -136,11 +136,20 @@ int RunSaver(const SaverCommand& args, const SaverEntries& entries) {
   HWND hwnd = MakeSaverWindow(preview, size);
   if (hwnd == nullptr) return 1;
   // In the preview, and in a daemon's window, only the outside ends the saver: its end request
-  // closes the window. A daemon's window that could not be used leaves a saver of its own, ended
-  // as usual (by a key press).
-  const bool ownersWindow = preview || args.mode == SaverMode::Embedded;
-  std::function<void()> close = [hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); };
-  SaverWindowLink link(hwnd, ownersWindow ? close : nullptr);
+  // closes the window. A daemon ends its saver when the user comes back, so there the program
+  // first hears the key press that ends it full screen (and saves what it keeps at its end); the
+  // key alone does not close a window its owner ends. A daemon's window that could not be used
+  // leaves a saver of its own, ended as usual (by a key press).
+  std::function<void()> end;
+  if (preview) {
+    end = [hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); };
+  } else if (args.mode == SaverMode::Embedded) {
+    end = [hwnd] {
+      PostMessageA(hwnd, WM_KEYDOWN, VK_SPACE, 1 | (0x39 << 16));
+      PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    };
+  }
+  SaverWindowLink link(hwnd, std::move(end));
   gSaver.ownerEnds = args.mode == SaverMode::Embedded && link.InOwnersWindow();
   if (args.mode == SaverMode::Embedded && !link.InOwnersWindow()) SetEndRequest(nullptr);
   if (single) ListenForSecondStarts(&server, hwnd);

@@ -80,8 +80,8 @@ void EnterSystemFolder() {
 }
 
 // Puts a window's widget inside a foreign X11 window, filling it and following its size; the
-// saver ends when that window goes. Headless, or off X11 (the watcher says so), there is no such
-// window and the saver keeps its own.
+// saver ends through its end request when that window goes. Headless, or off X11 (the watcher
+// says so), there is no such window and the saver keeps its own.
 std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
   if (Headless()) return nullptr;
   auto window = Find(hwnd);
@@ -97,7 +97,8 @@ std::unique_ptr<ForeignParent> EmbedInto(HWND hwnd, std::uint64_t foreignId) {
   };
   fill(parent->Size());
   parent->OnResize(fill);
-  parent->OnGone([hwnd] { PostMessageA(hwnd, WM_CLOSE, 0, 0); });
+  // The window going is the owner's end of the saver, as its signal is.
+  parent->OnGone([] { RequestEnd(); });
   return parent;
 }
 

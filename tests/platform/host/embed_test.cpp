@@ -21,6 +21,7 @@ struct EmbedCase {
   const char* name;
   std::vector<std::string> (*args)(unsigned long id);
   bool viaVariable;  // the id in XSCREENSAVER_WINDOW
+  bool daemon;       // a daemon's window: its end reaches the program as the user's key press
 };
 
 std::string Hex(unsigned long id) {
@@ -34,13 +35,13 @@ const EmbedCase kCases[] = {
      [](unsigned long id) {
        return std::vector<std::string>{"/p", std::to_string(id)};
      },
-     false},
+     false, false},
     {"WindowIdHex",
      [](unsigned long id) {
        return std::vector<std::string>{"-window-id", Hex(id)};
      },
-     false},
-    {"XscreensaverWindow", [](unsigned long) { return std::vector<std::string>{}; }, true},
+     false, true},
+    {"XscreensaverWindow", [](unsigned long) { return std::vector<std::string>{}; }, true, true},
 };
 
 void PrintTo(const EmbedCase& c, std::ostream* os) { *os << c.name; }
@@ -55,6 +56,21 @@ std::set<std::uint32_t> LoggedColours(const std::vector<std::string>& log) {
     if (std::sscanf(line.c_str(), "PALETTE %u %u %u", &r, &g, &b) == 3) colours.insert((r << 16) | (g << 8) | b);
   }
   return colours;
+}
+
+// A daemon ends its saver when the user comes back: the program hears the key press it would
+// hear full screen (and saves what it saves then) before its window closes. A preview's owner
+// just closes it.
+void ExpectEndedAsByKey(const ChildRun& run, bool byKey) {
+  const int key = IndexOf(run.log, "WM_KEYDOWN");
+  const int destroy = IndexOf(run.log, "WM_DESTROY");
+  ASSERT_GE(destroy, 0);
+  if (byKey) {
+    EXPECT_GE(key, 0) << "no key press before the end";
+    EXPECT_LT(key, destroy);
+  } else {
+    EXPECT_LT(key, 0) << "a key press in the preview";
+  }
 }
 
 class SaverEmbed : public HostTest {
@@ -113,7 +129,7 @@ TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
   const ChildRun run = Finish(std::move(process), "fixture.log");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
+  ExpectEndedAsByKey(run, GetParam().daemon);
   EXPECT_TRUE(parent_.Exists()) << "the saver destroyed a window it does not own";
   // The server drops the ended client's window when it has read the disconnect.
   EXPECT_TRUE(WaitUntil([&] { return parent_.Children().empty(); }, 3000));
@@ -131,7 +147,7 @@ TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
   const ChildRun run = Finish(std::move(process), "fixture.log", 10000);
   ASSERT_TRUE(run.finished) << "the saver outlived its window";
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
+  ExpectEndedAsByKey(run, GetParam().daemon);
 }
 
 // Whoever owns the window decides when the saver ends: a settings dialog closes its preview, a

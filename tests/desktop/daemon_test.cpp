@@ -1,0 +1,328 @@
+// The three savers under the real XScreenSaver daemon on a private X server, configured as a
+// user would (each started with -root): the daemon runs each in turn, it draws, and when the
+// daemon ends it the process is gone and what the saver keeps is saved whole. Then each in a
+// settings preview: a small window given by -window-id or XSCREENSAVER_WINDOW, ended by SIGTERM.
+// The daemon refuses to run as root, so a test run as root runs it (and so the savers) as
+// "nobody".
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "child_processes.h"
+#include "test_root.h"
+#include "wait.h"
+#include "x_parent_window.h"
+#include "x_screen.h"
+#include "xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+// The desktop under the daemon, and the preview window before a saver draws: one colour.
+constexpr std::uint32_t kDesktop = 0x2a7fd4;
+constexpr uid_t kNobody = 65534;
+// How long a saver may take to show its first picture: a sanitizer build of it, its desktop
+// snapshot taken first, starts slowly on a busy machine.
+constexpr int kStartMs = 60000;
+constexpr gid_t kNoGroup = 65534;
+
+std::string Text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Uniform(const std::vector<std::uint32_t>& pixels) {
+  return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels[0]; });
+}
+
+std::string Hex(unsigned long id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", id);
+  return text;
+}
+
+bool OnPath(const std::string& program) {
+  for (const char* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"})
+    if (access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// ---- What each saver keeps when it ends ----
+
+// The palette saver keeps nothing of a run: its settings change only in its configuration.
+void NothingToKeep(const fs::path&) {}
+
+// Quor30's population: a count and that many 534-byte records of biots.
+void PopulationWhole(const fs::path& system) {
+  const std::string data = Text(system / "quor30.dat");
+  ASSERT_GE(data.size(), 4u) << "no population saved";
+  std::uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+  EXPECT_GE(count, 1u);
+  EXPECT_EQ(data.size(), 4u + 534u * count);
+}
+
+// ZoikSaver's log ends with the full statistics of a run that was ended, and the population
+// file holds as many Zoiklings as that last entry says.
+void ZoiklingsWhole(const fs::path& system) {
+  const std::string log = Text(system / "ZoikStat.dat");
+  const std::string mark = "Final Population:     ";
+  const std::size_t last = log.rfind(mark);
+  ASSERT_NE(last, std::string::npos) << log;
+  EXPECT_NE(log.find("      as Infants:     ", last), std::string::npos) << log;
+  const std::string population = Text(system / "Zoikling.dat");
+  ASSERT_FALSE(population.empty());
+  EXPECT_EQ(std::atoi(population.c_str()), std::atoi(log.c_str() + last + mark.size()));
+}
+
+struct SaverCase {
+  const char* title;    // its name in the daemon's list
+  const char* program;  // as built and installed
+  const char* built;    // the built program
+  const char* keeps;    // the file its end writes, not there before (null: none)
+  void (*expectKept)(const fs::path& systemFolder);
+};
+
+const SaverCase kSavers[] = {
+    {"Orumatic", "Oruma.SCR", ORUMA_PROGRAM, nullptr, NothingToKeep},
+    {"Quorvel 3", "Quor30.scr", QUOR30_PROGRAM, "quor30.dat", PopulationWhole},
+    {"ZoikSaver", "ZoikSaver", ZOIKSAVER_PROGRAM, "Zoikling.dat", ZoiklingsWhole},
+};
+
+// A private X server whose screen shows one colour, and the savers' programs.
+class OnPrivateScreen : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    // The server must not reset when its last client leaves: daemons and savers come and go.
+    if (!xvfb_.Start(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", {"-noreset"}))
+      GTEST_SKIP() << "no Xvfb";
+    screen_ = std::make_unique<XScreen>();
+    children_.Spare(xvfb_.pid());
+    children_.LogTo(dir() / "programs.log");
+    home_ = dir() / "home";
+    fs::create_directories(home_);
+  }
+
+  void TearDown() override {
+    children_.EndAll(daemon_);
+    FreshRoot::TearDown();
+  }
+
+  // What the programs see: nothing of the test's own environment but what they need. The
+  // sanitizers' options name suppression files in the tree, which another user may not read:
+  // they go only to programs of the test's own user.
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env = {"HOME=" + home_.string(), "DISPLAY=" + xvfb_.display(), "PATH=/usr/bin:/bin",
+                                    "SAVERS_ROOT=" + root().string(),
+                                    "XDG_RUNTIME_DIR=" + (home_ / "runtime").string()};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr && !asOther_) env.push_back(std::string(name) + "=" + value);
+    }
+    return env;
+  }
+
+  // The home folder's session folder, private as a session's is.
+  void MakeRuntimeFolder() {
+    fs::create_directories(home_ / "runtime");
+    chmod((home_ / "runtime").c_str(), 0700);
+  }
+
+  std::vector<std::uint32_t> Screen() const { return screen_->Pixels(0, 0, kScreenWidth, kScreenHeight); }
+
+  // The classes of the viewable windows at the top of the screen that are neither the daemon's
+  // nor `allowed`: a saver that opened a window of its own.
+  std::string Strangers(unsigned long allowed) const {
+    std::string found;
+    for (const auto& top : screen_->Tree(1).children)
+      if (top.viewable && top.id != allowed && top.className != "XScreenSaver") found += " '" + top.className + "'";
+    return found;
+  }
+
+  fs::path SystemFolder() const { return root() / "drive_c" / "WINDOWS" / "SYSTEM"; }
+  std::string Log() const { return Text(dir() / "programs.log"); }
+
+  Xvfb xvfb_;
+  std::unique_ptr<XScreen> screen_;
+  ChildProcesses children_;
+  fs::path home_;
+  pid_t daemon_ = -1;
+  bool asOther_ = false;  // the programs run as "nobody"
+};
+
+// ---- Under the daemon ----
+
+class UnderXScreenSaver : public OnPrivateScreen {
+ protected:
+  void SetUp() override {
+    OnPrivateScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
+      GTEST_SKIP() << "the xscreensaver daemon is not installed (scripts/setup installs it)";
+    asOther_ = geteuid() == 0;
+    if (asOther_) {
+      if (!OnPath("setpriv")) GTEST_SKIP() << "no setpriv to run the daemon as an unprivileged user";
+      children_.RunAs(kNobody, kNoGroup);
+    }
+    // The savers run as the daemon's user: copies of them where that user may run them, listed
+    // as a user lists them.
+    const fs::path bin = home_ / "bin";
+    fs::create_directories(bin);
+    std::string programs = "programs:";
+    for (const SaverCase& saver : kSavers) {
+      fs::copy_file(saver.built, bin / saver.program);
+      programs += std::string(" \"") + saver.title + "\" " + (bin / saver.program).string() + " -root \\n\\\n";
+    }
+    programs.resize(programs.size() - 2);  // the last line ends the list
+    std::ofstream(home_ / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\n"
+                                              "lock: False\nfade: False\nunfade: False\nsplash: False\n"
+                                              "grabDesktopImages: True\nchooseRandomImages: False\n"
+                                              "grabVideoFrames: False\n"
+                                           << programs << "\n";
+    MakeRuntimeFolder();
+    if (asOther_) {
+      chmod(dir().c_str(), 0755);
+      chown(dir().c_str(), kNobody, kNoGroup);
+      for (const auto& entry : fs::recursive_directory_iterator(dir())) chown(entry.path().c_str(), kNobody, kNoGroup);
+    }
+  }
+
+  int Command(const std::string& what) { return children_.Run({"xscreensaver-command", what}, Environment()); }
+  int Command(const std::string& what, const std::string& argument) {
+    return children_.Run({"xscreensaver-command", what, argument}, Environment());
+  }
+
+  fs::path Program(const SaverCase& saver) const { return home_ / "bin" / saver.program; }
+};
+
+TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
+  XParentWindow desktop;
+  ASSERT_TRUE(desktop.Create(kScreenWidth, kScreenHeight, kDesktop));
+  ASSERT_TRUE(screen_->Open());
+  ASSERT_TRUE(Uniform(Screen()));
+
+  daemon_ = children_.Start({"xscreensaver", "-no-splash", "-verbose"}, Environment());
+  ASSERT_GT(daemon_, 0);
+  ASSERT_TRUE(support::WaitUntil([&] { return Command("-time") == 0; }, 20000)) << "the daemon did not come up\n"
+                                                                                << Log();
+
+  for (std::size_t i = 0; i < std::size(kSavers); ++i) {
+    const SaverCase& saver = kSavers[i];
+    SCOPED_TRACE(saver.program);
+    ASSERT_EQ(Command("-select", std::to_string(i + 1)), 0) << Log();
+    ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(Program(saver)).size() == 1; }, 20000))
+        << "the daemon did not start it\n"
+        << Log();
+
+    // It draws, and goes on drawing, in the daemon's window rather than a window of its own.
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(support::WaitUntil(
+        [&] {
+          first = Screen();
+          return !Uniform(first);
+        },
+        kStartMs))
+        << "the screen shows one colour\n"
+        << Log();
+    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+    EXPECT_EQ(Strangers(desktop.id()), "");
+    if (saver.keeps != nullptr) {
+      EXPECT_FALSE(fs::exists(SystemFolder() / saver.keeps)) << "kept before its end";
+    }
+
+    ASSERT_EQ(Command("-deactivate"), 0);
+    EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(Program(saver)).empty(); }, 20000))
+        << "it outlived the daemon's end of it";
+    EXPECT_TRUE(support::WaitUntil(
+        [&] {
+          const auto pixels = Screen();
+          return Uniform(pixels) && pixels[0] == kDesktop;
+        },
+        10000))
+        << "the desktop is not shown again";
+    saver.expectKept(SystemFolder());
+    // Every file is renamed into place whole: no temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(SystemFolder()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// ---- In a settings preview ----
+
+struct PreviewCase {
+  const SaverCase* saver;
+  bool viaVariable;  // "-root" and the window in XSCREENSAVER_WINDOW, else "-window-id ID"
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os) {
+  *os << c.saver->program << (c.viaVariable ? " XSCREENSAVER_WINDOW" : " -window-id");
+}
+
+class InPreview : public OnPrivateScreen, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(InPreview, DrawsInsideTheGivenWindowAndEndsOnSigterm) {
+  constexpr int kWidth = 200, kHeight = 150;
+  XParentWindow preview;
+  ASSERT_TRUE(preview.Create(kWidth, kHeight, kDesktop));
+  ASSERT_TRUE(screen_->Open());
+  MakeRuntimeFolder();
+  const PreviewCase& c = GetParam();
+  std::vector<std::string> env = Environment();
+  std::vector<std::string> args = {c.saver->built, "-window-id", Hex(preview.id())};
+  if (c.viaVariable) {
+    env.push_back("XSCREENSAVER_WINDOW=" + Hex(preview.id()));
+    args = {c.saver->built, "-root"};
+  }
+  const pid_t saver = children_.Start(args, env);
+  ASSERT_GT(saver, 0);
+
+  EXPECT_TRUE(support::WaitUntil(
+      [&] {
+        const auto children = preview.Children();
+        if (children.size() != 1 || !preview.Viewable(children[0])) return false;
+        const auto box = preview.Geometry(children[0]);
+        return box && box->x == 0 && box->y == 0 && box->width == kWidth && box->height == kHeight;
+      },
+      kStartMs))
+      << "its window does not fill the preview window\n"
+      << Log();
+  EXPECT_TRUE(support::WaitUntil([&] { return !Uniform(preview.Pixels()); }, kStartMs)) << "nothing drawn\n" << Log();
+  EXPECT_EQ(Strangers(preview.id()), "");
+
+  kill(saver, SIGTERM);
+  const auto status = children_.Wait(saver, 20000);
+  ASSERT_TRUE(status.has_value()) << "SIGTERM did not end it";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << Log();
+  EXPECT_TRUE(preview.Exists()) << "it destroyed a window it does not own";
+}
+
+std::vector<PreviewCase> PreviewCases() {
+  std::vector<PreviewCase> cases;
+  for (const SaverCase& saver : kSavers)
+    for (const bool viaVariable : {false, true}) cases.push_back({&saver, viaVariable});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Savers, InPreview, ::testing::ValuesIn(PreviewCases()), [](const auto& p) {
+  std::string name = p.param.saver->program;
+  name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+  return name + (p.param.viaVariable ? "_XscreensaverWindow" : "_WindowId");
+});
+
+}  // namespace
