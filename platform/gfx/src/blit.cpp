@@ -96,29 +96,45 @@ std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::ui
 
 }  // namespace layer::gfx
 
+namespace layer::gfx {
+
+Conversion::Conversion(DcObject& source, const Surface& from, DcObject& dest, const Surface& to) {
+  if (from.format == to.format) {
+    kind = Kind::Same;
+  } else if (to.format == PixelFormat::Mono1) {
+    kind = Kind::ToMono;
+    background = source.ResolveOn(from, source.state.bkColour);
+  } else if (from.format == PixelFormat::Mono1) {
+    kind = Kind::FromMono;
+    zero = dest.ResolveOn(to, dest.state.textColour);
+    one = dest.ResolveOn(to, dest.state.bkColour);
+  } else if (from.format == PixelFormat::Index8) {
+    kind = Kind::IndexToColour;
+  } else {
+    kind = Kind::ColourToIndex;
+  }
+}
+
+}  // namespace layer::gfx
+
 namespace {
 
-// Converts source pixel values to destination values.
+// Converts source pixel values to destination values, one at a time.
 class Converter {
  public:
-  Converter(DcObject& source, const Surface& from, DcObject& dest, const Surface& to) : from_(from), to_(to) {
-    if (from.format == to.format) {
-      identity_ = true;
-    } else if (to.format == PixelFormat::Mono1) {
-      sourceBackground_ = source.ResolveOn(from, source.state.bkColour);
-    } else if (from.format == PixelFormat::Mono1) {
-      lut_[0] = dest.ResolveOn(to, dest.state.textColour);
-      lut_[1] = dest.ResolveOn(to, dest.state.bkColour);
-    } else if (from.format == PixelFormat::Index8) {
-      for (int i = 0; i < 256; ++i) lut_[i] = from.colours[i];  // to Rgb32
-    }
-  }
+  Converter(const Conversion& c, const Surface& from, const Surface& to) : c_(c), from_(from), to_(to) {}
 
   std::uint32_t operator()(std::uint32_t v) {
-    if (identity_) return v;
-    if (to_.format == PixelFormat::Mono1) return v == sourceBackground_ ? 1u : 0u;
-    if (from_.format != PixelFormat::Rgb32) return lut_[v & 0xff];
-    // True colour onto an 8-bit surface: the nearest entry of its table.
+    switch (c_.kind) {
+      case Conversion::Kind::Same: return v;
+      case Conversion::Kind::ToMono: return v == c_.background ? 1u : 0u;
+      case Conversion::Kind::FromMono: {
+        const std::uint32_t b = v & 0xff;
+        return b == 0 ? c_.zero : b == 1 ? c_.one : 0u;
+      }
+      case Conversion::Kind::IndexToColour: return from_.colours[v & 0xff];
+      case Conversion::Kind::ColourToIndex: break;
+    }
     auto it = nearest_.find(v);
     if (it != nearest_.end()) return it->second;
     const auto index = static_cast<std::uint32_t>(NearestInTable(to_.colours, v));
@@ -127,11 +143,9 @@ class Converter {
   }
 
  private:
+  const Conversion& c_;
   const Surface& from_;
   const Surface& to_;
-  bool identity_ = false;
-  std::uint32_t sourceBackground_ = 0;
-  std::uint32_t lut_[256] = {};
   std::unordered_map<std::uint32_t, std::uint32_t> nearest_;
 };
 
@@ -154,11 +168,18 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   // Maps are made for the visible part of the destination only.
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (visible.Empty()) return TRUE;
-  auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0), visible.left - dx.start,
+  const bool mirrorX = (width < 0) != (sourceWidth < 0), mirrorY = (height < 0) != (sourceHeight < 0);
+  if (dx.count == ex.count && dy.count == ey.count && !mirrorX && !mirrorY) {
+    // Unscaled: destination pixel (x, y) shows source pixel (x, y) moved by the origins' offset.
+    TransferBlock(*d, *target, *from, Conversion(*s, *from, *d, *target), visible,
+                  std::int64_t{ex.start} - dx.start, std::int64_t{ey.start} - dy.start, rop);
+    return TRUE;
+  }
+  auto mapX = StretchMap(dx.count, ex.start, ex.count, mirrorX, visible.left - dx.start,
                          visible.right - visible.left);
   const int mode = d->state.stretchMode;
   const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-  auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0), visible.top - dy.start,
+  auto mapY = StretchMap(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start,
                          visible.bottom - visible.top, !combines);
 
   // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
@@ -168,15 +189,16 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
-  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
+  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, mirrorX,
                                                  visible.left - dx.start, visible.right - visible.left, read->width)
                                     : SourceRuns();
-  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
+  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, mirrorY,
                                                  visible.top - dy.start, visible.bottom - visible.top, read->height)
                                     : SourceRuns();
   if (!runsX.Single()) mapX = runsX.Map();
   if (!runsY.Single()) mapY = runsY.Map();
-  Converter convert(*s, *read, *d, *target);
+  const Conversion conversion(*s, *read, *d, *target);
+  Converter convert(conversion, *read, *target);
   const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;
     v = convert(read->Get(px, py));

@@ -87,6 +87,26 @@ inline Extent Normalise(int x, int w) {
 }
 
 std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// How a transfer turns source values into destination values: unchanged between equal formats;
+// colour to mono gives 1 where the source equals the source DC's background colour; mono to
+// colour gives the destination DC's background colour for 1 and its text colour for 0; 8-bit
+// to true colour takes the colour of the index; true colour to 8-bit the nearest entry of the
+// destination's table.
+struct Conversion {
+  enum class Kind { Same, ToMono, FromMono, IndexToColour, ColourToIndex };
+  Conversion(DcObject& source, const Surface& from, DcObject& dest, const Surface& to);
+  Kind kind = Kind::Same;
+  std::uint32_t background = 0;    // ToMono: the source value that gives 1
+  std::uint32_t zero = 0, one = 0;  // FromMono: the values of 0 and 1 (other values give 0)
+};
+
+// Writes the destination box (device coordinates, inside the target and the clip box) from the
+// source pixels at the same place moved by (dx, dy), unscaled: a row at a time, one raster
+// operation and one conversion chosen per call. Pixels whose source lies outside the source
+// surface stay unchanged. `from` may be `target` itself; overlapping areas copy correctly.
+void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Conversion& convert, Box box,
+                   std::int64_t dx, std::int64_t dy, DWORD rop);
 inline bool RopUsesSource(DWORD rop) { return Rop3AsRop2(rop) == 0; }
 inline bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0f) != (code & 0x0f); }
 
