@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "read_file.h"
 #include "test_root.h"
 #include "win/crt.h"
 #include "win/system.h"
@@ -20,10 +21,6 @@ class FilesTest : public FreshRoot {
   void SetUp() override {
     FreshRoot::SetUp();
     fs::create_directories(driveC() / "Work");
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static void Spill(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
   // Files in a folder, hidden temporaries included.
@@ -64,9 +61,9 @@ TEST_F(FilesTest, ANewFileAppearsOnlyWhenClosed) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   DWORD written;
   WriteFile(out, "new", 3, &written, nullptr);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "old contents");  // still whole while writing
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "keep.dat"), "old contents");  // still whole while writing
   CloseHandle(out);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "new");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "keep.dat"), "new");
   EXPECT_EQ(Names(driveC() / "Work"), std::set<std::string>{"keep.dat"});  // no temporary left
 }
 
@@ -96,12 +93,12 @@ TEST_F(FilesTest, OpenErrorsAreWindowsErrors) {
 TEST_F(FilesTest, CopyDeleteAndMove) {
   Spill(driveC() / "Work" / "src.scr", "saver");
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\Quor30.scr", FALSE));
-  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver");
+  EXPECT_EQ(support::ReadText(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver");
   EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", TRUE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
   Spill(driveC() / "Work" / "src.scr", "saver 2");
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", FALSE));  // replaces, same file
-  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver 2");
+  EXPECT_EQ(support::ReadText(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver 2");
   EXPECT_FALSE(CopyFileA("C:\\Work\\none", "C:\\Work\\x", FALSE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\Nowhere\\x", FALSE));
@@ -169,13 +166,13 @@ TEST_F(FilesTest, CrtFopenWritesWholeFiles) {
   std::fputs("Starting Zoiklings\n", f);
   EXPECT_FALSE(fs::exists(driveC() / "Work" / "ZoikStat.dat"));
   EXPECT_EQ(crt::fclose(f), 0);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\n");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\n");
 
   f = crt::fopen("c:\\WORK\\zoikstat.DAT", "a");  // appends in place, any case
   ASSERT_NE(f, nullptr);
   std::fputs("more\n", f);
   EXPECT_EQ(crt::fclose(f), 0);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
   EXPECT_EQ(crt::fopen("C:\\Missing\\x.dat", "w"), nullptr);
   EXPECT_EQ(crt::fopen("C:\\Work\\missing.dat", "r"), nullptr);
 }
@@ -215,11 +212,11 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseDeleteAndOverwrite) {
   EXPECT_EQ(CreateFileA("C:\\Work\\old.scr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "old");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "old.scr"), "old");
 
   ASSERT_TRUE(SetFileAttributesA("C:\\Work\\old.scr", FILE_ATTRIBUTE_NORMAL));
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\Work\\old.scr", FALSE));
-  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "new");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "old.scr"), "new");
   EXPECT_TRUE(DeleteFileA("C:\\Work\\old.scr"));
 }
 
