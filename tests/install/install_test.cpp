@@ -331,9 +331,9 @@ TEST_F(QuorSetupTest, TheDistributionInstallsTheRealSaverThatRunsAndIsRemovedAga
   fs::copy(DIST_QUORVEL, C("Quorvel"), fs::copy_options::recursive);
   const std::string setup = C("Quorvel/QuorSetup").string();
   ASSERT_EQ(Run(setup, "", "yes", "C:\\Quorvel"), 0u);
-  const std::string saver = Slurp(C("WINDOWS/SYSTEM/Quor30.scr"));
-  EXPECT_EQ(saver, Slurp(QUOR30_PROGRAM)) << "the real saver, not a placeholder";
-  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), Slurp(C("Quorvel/QUOR30.hlp")));
+  const std::string saver = support::ReadText(C("WINDOWS/SYSTEM/Quor30.scr"));
+  EXPECT_EQ(saver, support::ReadText(QUOR30_PROGRAM)) << "the real saver, not a placeholder";
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), support::ReadText(C("Quorvel/QUOR30.hlp")));
   ASSERT_EQ(TakeBoxes().size(), 2u);
 
   // The installed saver runs headless for a moment and saves its population at the end.
