@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kMaxFileCount = 499;
 constexpr int kRecordSize = 534;
+// One biot's record: two genomes (segment genes of 9 bytes, body genes of 11 bytes, the angle
+// and the arm masks), the segment lengths, six floats, five integers, the slot colours, six
+// integers and the age.
+static_assert(2 * (kRings * 9 + 11 + 2 + kArms) + 2 * kSegmentSlots + 6 * 4 + 5 * 4 + kSegmentSlots + 6 * 4 + 4 ==
+              kRecordSize);
 
 // ---- Writing ----
 class Writer {

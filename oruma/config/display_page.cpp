@@ -153,12 +153,12 @@ void DescribeMode(char* text, std::size_t size, const DEVMODEA* mode) {
     append(" %dx%d", static_cast<int>(mode->dmPelsWidth), static_cast<int>(mode->dmPelsHeight));
   if (mode->dmFields & DM_DISPLAYFREQUENCY) {
     if (mode->dmDisplayFrequency <= 1)
-      append(" Default Hz");
+      append("%s", " Default Hz");
     else
       append(" %dHz", static_cast<int>(mode->dmDisplayFrequency));
   }
   DEVMODEA probe = *mode;
-  if (ChangeDisplaySettingsA(&probe, CDS_TEST) == DISP_CHANGE_RESTART) append("  [Restart Required]");
+  if (ChangeDisplaySettingsA(&probe, CDS_TEST) == DISP_CHANGE_RESTART) append("%s", "  [Restart Required]");
 }
 
 int RestartWindows(HWND owner) {

@@ -323,6 +323,38 @@ TEST_F(QuorSetupTest, UninstallOfTheOtherPlatformsNameReportsAlreadyUninstalled)
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/quor30.dat")));
 }
 
+#ifdef DIST_QUORVEL
+// The distribution the build lays out: QuorSetup installs the real saver, which then runs from
+// the system folder and keeps its population there, and the uninstall removes all three files.
+TEST_F(QuorSetupTest, TheDistributionInstallsTheRealSaverThatRunsAndIsRemovedAgain) {
+  fs::create_directories(C("Quorvel"));
+  fs::copy(DIST_QUORVEL, C("Quorvel"), fs::copy_options::recursive);
+  const std::string setup = C("Quorvel/QuorSetup").string();
+  ASSERT_EQ(Run(setup, "", "yes", "C:\\Quorvel"), 0u);
+  const std::string saver = support::ReadText(C("WINDOWS/SYSTEM/Quor30.scr"));
+  EXPECT_EQ(saver, support::ReadText(QUOR30_PROGRAM)) << "the real saver, not a placeholder";
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), support::ReadText(C("Quorvel/QUOR30.hlp")));
+  ASSERT_EQ(TakeBoxes().size(), 2u);
+
+  // The installed saver runs headless for a moment and saves its population at the end.
+  WritePrivateProfileStringA("Screen Saver.Quorvel 3.0", "sound", "0", "control.ini");
+  WritePrivateProfileStringA("Screen Saver.Quorvel 3.0", "population", "6", "control.ini");
+  setenv("SAVERS_SCREEN", "640x480", 1);
+  setenv("SAVERS_RUN_MS", "800", 1);
+  EXPECT_EQ(Run(C("WINDOWS/SYSTEM/Quor30.scr").string(), "/s", "", "C:\\WINDOWS\\SYSTEM"), 0u);
+  unsetenv("SAVERS_RUN_MS");
+  unsetenv("SAVERS_SCREEN");
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/quor30.dat")));
+
+  EXPECT_EQ(Run(setup, "/u", "yes", "C:\\Quorvel"), 0u);
+  for (const char* gone : {"WINDOWS/SYSTEM/Quor30.scr", "WINDOWS/SYSTEM/Quorvel 3.hlp", "WINDOWS/SYSTEM/quor30.dat"})
+    EXPECT_FALSE(fs::exists(C(gone))) << gone;
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Quorvel 3.0 has been uninstalled.");
+}
+#endif
+
 // --- The palette saver's setup, run from its distribution folder ---------------------------
 
 class OrumaSetupTest : public InstallTest {

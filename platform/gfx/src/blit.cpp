@@ -4,8 +4,6 @@
 
 #include "blit.h"
 
-#include <memory>
-
 using namespace layer::gfx;
 
 namespace layer::gfx {
@@ -100,8 +98,8 @@ void CopyRow(T* dst, const T* src, int sourceWidth, const int* map, int n, T mas
 
 }  // namespace
 
-void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top,
-                  const std::vector<int>& mapX, const std::vector<int>& mapY) {
+void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top, const std::vector<int>& mapX,
+                  const std::vector<int>& mapY) {
   const std::vector<Span> spans = TransferSpans(dc, left, top, mapX, mapY);
   const std::uint32_t mask = target.ValueMask();
   Box touched;
@@ -145,50 +143,53 @@ std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::ui
 
 }  // namespace layer::gfx
 
+namespace layer::gfx {
+
+Conversion::Conversion(DcObject& source, const Surface& from, DcObject& dest, const Surface& to) {
+  if (from.format == to.format) {
+    kind = Kind::Same;
+  } else if (to.format == PixelFormat::Mono1) {
+    kind = Kind::ToMono;
+    background = source.ResolveOn(from, source.state.bkColour);
+  } else if (from.format == PixelFormat::Mono1) {
+    kind = Kind::FromMono;
+    zero = dest.ResolveOn(to, dest.state.textColour);
+    one = dest.ResolveOn(to, dest.state.bkColour);
+  } else if (from.format == PixelFormat::Index8) {
+    kind = Kind::IndexToColour;
+  } else {
+    kind = Kind::ColourToIndex;
+  }
+}
+
+}  // namespace layer::gfx
+
 namespace {
 
-// Converts source pixel values to destination values.
+// Converts source pixel values to destination values, one at a time.
 class Converter {
  public:
-  Converter(DcObject& source, const Surface& from, DcObject& dest, const Surface& to) : from_(from), to_(to) {
-    if (from.format == to.format) {
-      identity_ = true;
-    } else if (to.format == PixelFormat::Mono1) {
-      sourceBackground_ = source.ResolveOn(from, source.state.bkColour);
-    } else if (from.format == PixelFormat::Mono1) {
-      lut_[0] = dest.ResolveOn(to, dest.state.textColour);
-      lut_[1] = dest.ResolveOn(to, dest.state.bkColour);
-    } else if (from.format == PixelFormat::Index8) {
-      for (int i = 0; i < 256; ++i) lut_[i] = from.colours[i];  // to Rgb32
-    }
-  }
+  Converter(const Conversion& c, const Surface& from, const Surface& to) : c_(c), from_(from), to_(to) {}
 
   std::uint32_t operator()(std::uint32_t v) {
-    if (identity_) return v;
-    if (to_.format == PixelFormat::Mono1) return v == sourceBackground_ ? 1u : 0u;
-    if (from_.format != PixelFormat::Rgb32) return lut_[v & 0xff];
-    // True colour onto an 8-bit surface: the nearest entry of its table, kept in a small
-    // cache since a picture repeats its colours.
-    if (!nearest_) nearest_ = std::make_unique<Nearest[]>(kNearestSize);
-    Nearest& entry = nearest_[(v * 2654435761u) >> (32 - kNearestBits)];
-    if (!entry.used || entry.rgb != v) entry = {v, static_cast<std::uint32_t>(NearestInTable(to_.colours, v)), true};
-    return entry.index;
+    switch (c_.kind) {
+      case Conversion::Kind::Same: return v;
+      case Conversion::Kind::ToMono: return v == c_.background ? 1u : 0u;
+      case Conversion::Kind::FromMono: {
+        const std::uint32_t b = v & 0xff;
+        return b == 0 ? c_.zero : b == 1 ? c_.one : 0u;
+      }
+      case Conversion::Kind::IndexToColour: return from_.colours[v & 0xff];
+      case Conversion::Kind::ColourToIndex: break;
+    }
+    return nearest_(to_.colours, v);
   }
 
  private:
+  const Conversion& c_;
   const Surface& from_;
   const Surface& to_;
-  bool identity_ = false;
-  std::uint32_t sourceBackground_ = 0;
-  std::uint32_t lut_[256] = {};
-  static constexpr int kNearestBits = 12;
-  static constexpr std::size_t kNearestSize = std::size_t{1} << kNearestBits;
-  struct Nearest {
-    std::uint32_t rgb = 0;
-    std::uint32_t index = 0;
-    bool used = false;
-  };
-  std::unique_ptr<Nearest[]> nearest_;
+  NearestColours nearest_;
 };
 
 }  // namespace
@@ -210,12 +211,18 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   // Maps are made for the visible part of the destination only.
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (visible.Empty()) return TRUE;
-  auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0), visible.left - dx.start,
-                         visible.right - visible.left);
+  const bool mirrorX = (width < 0) != (sourceWidth < 0), mirrorY = (height < 0) != (sourceHeight < 0);
+  if (dx.count == ex.count && dy.count == ey.count && !mirrorX && !mirrorY) {
+    // Unscaled: destination pixel (x, y) shows source pixel (x, y) moved by the origins' offset.
+    TransferBlock(*d, *target, *from, Conversion(*s, *from, *d, *target), visible, std::int64_t{ex.start} - dx.start,
+                  std::int64_t{ey.start} - dy.start, rop);
+    return TRUE;
+  }
+  auto mapX = StretchMap(dx.count, ex.start, ex.count, mirrorX, visible.left - dx.start, visible.right - visible.left);
   const int mode = d->state.stretchMode;
   const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-  auto mapY = StretchMap(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0), visible.top - dy.start,
-                         visible.bottom - visible.top, !combines);
+  auto mapY = StretchMap(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start, visible.bottom - visible.top,
+                         !combines);
 
   // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
   Surface snapshot;
@@ -224,11 +231,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
-  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
-                                                 visible.left - dx.start, visible.right - visible.left, read->width)
+  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, mirrorX, visible.left - dx.start,
+                                                 visible.right - visible.left, read->width)
                                     : SourceRuns();
-  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, (height < 0) != (sourceHeight < 0),
-                                                 visible.top - dy.start, visible.bottom - visible.top, read->height)
+  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start,
+                                                 visible.bottom - visible.top, read->height)
                                     : SourceRuns();
   if (!runsX.Single()) mapX = runsX.Map();
   if (!runsY.Single()) mapY = runsY.Map();
@@ -236,7 +243,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     CopyTransfer(*d, *target, *read, visible.left, visible.top, mapX, mapY);
     return TRUE;
   }
-  Converter convert(*s, *read, *d, *target);
+  const Conversion conversion(*s, *read, *d, *target);
+  Converter convert(conversion, *read, *target);
   const auto readPixel = [&](int px, int py, std::uint32_t& v) {
     if (!read->Bounds().Contains(px, py)) return false;
     v = convert(read->Get(px, py));

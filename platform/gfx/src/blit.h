@@ -5,8 +5,10 @@
 // destination and the DC's brush with a ternary raster operation.
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dc.h"
@@ -87,6 +89,48 @@ inline Extent Normalise(int x, int w) {
 }
 
 std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// How a transfer turns source values into destination values: unchanged between equal formats;
+// colour to mono gives 1 where the source equals the source DC's background colour; mono to
+// colour gives the destination DC's background colour for 1 and its text colour for 0; 8-bit
+// to true colour takes the colour of the index; true colour to 8-bit the nearest entry of the
+// destination's table.
+struct Conversion {
+  enum class Kind { Same, ToMono, FromMono, IndexToColour, ColourToIndex };
+  Conversion(DcObject& source, const Surface& from, DcObject& dest, const Surface& to);
+  Kind kind = Kind::Same;
+  std::uint32_t background = 0;     // ToMono: the source value that gives 1
+  std::uint32_t zero = 0, one = 0;  // FromMono: the values of 0 and 1 (other values give 0)
+};
+
+// The nearest entry of an 8-bit surface's table for true colours, in a small direct-mapped
+// cache: a picture repeats its colours, and matching one searches all 256 entries.
+class NearestColours {
+ public:
+  std::uint32_t operator()(const std::array<std::uint32_t, 256>& table, std::uint32_t rgb) {
+    if (!entries_) entries_ = std::make_unique<Entry[]>(kSize);
+    Entry& entry = entries_[(rgb * 2654435761u) >> (32 - kBits)];
+    if (!entry.used || entry.rgb != rgb) entry = {rgb, static_cast<std::uint32_t>(NearestInTable(table, rgb)), true};
+    return entry.index;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  struct Entry {
+    std::uint32_t rgb = 0;
+    std::uint32_t index = 0;
+    bool used = false;
+  };
+  std::unique_ptr<Entry[]> entries_;
+};
+
+// Writes the destination box (device coordinates, inside the target and the clip box) from the
+// source pixels at the same place moved by (dx, dy), unscaled: a row at a time, one raster
+// operation and one conversion chosen per call. Pixels whose source lies outside the source
+// surface stay unchanged. `from` may be `target` itself; overlapping areas copy correctly.
+void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Conversion& convert, Box box,
+                   std::int64_t dx, std::int64_t dy, DWORD rop);
 inline bool RopUsesSource(DWORD rop) { return Rop3AsRop2(rop) == 0; }
 inline bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0f) != (code & 0x0f); }
 
@@ -97,8 +141,8 @@ std::vector<Span> TransferSpans(DcObject& dc, int left, int top, const std::vect
 
 // Transfer for SRCCOPY from a surface of the target's own format: every mapped source pixel
 // is copied as it is, a row at a time.
-void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top,
-                  const std::vector<int>& mapX, const std::vector<int>& mapY);
+void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left, int top, const std::vector<int>& mapX,
+                  const std::vector<int>& mapY);
 
 // Writes the destination rectangle (device coordinates, columns `left + i` and rows `top + k`
 // for the maps' indices). `source(sx, sy, value)` gives the converted source value, false when

@@ -3,6 +3,7 @@
 #include "dc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -146,21 +147,24 @@ bool HeldByBatch(const std::mutex* m) { return std::find(tBatchHeld.begin(), tBa
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
   SafePoint();
   ++layer::detail::tNoSafePointDepth;  // nested layer calls are no safe points while the locks are held
+  assert(dcs.size() <= mutexes_.size() / 2);
   for (DcObject* dc : dcs) {
     if (!dc) continue;
-    mutexes_.push_back(&dc->mutex);
-    if (dc->display) mutexes_.push_back(&dc->display->mutex);
+    mutexes_[count_++] = &dc->mutex;
+    if (dc->display) mutexes_[count_++] = &dc->display->mutex;
   }
-  std::sort(mutexes_.begin(), mutexes_.end());
-  mutexes_.erase(std::unique(mutexes_.begin(), mutexes_.end()), mutexes_.end());
-  if (!tBatchHeld.empty()) std::erase_if(mutexes_, HeldByBatch);
-  for (std::mutex* m : mutexes_) m->lock();
+  const auto begin = mutexes_.begin(), end = begin + static_cast<std::ptrdiff_t>(count_);
+  std::sort(begin, end);
+  auto last = std::unique(begin, end);
+  if (!tBatchHeld.empty()) last = std::remove_if(begin, last, HeldByBatch);
+  count_ = static_cast<std::size_t>(last - begin);
+  for (std::size_t i = 0; i < count_; ++i) mutexes_[i]->lock();
   for (DcObject* dc : dcs)
     if (dc && dc->display) dc->display->SyncTable();
 }
 
 DcLock::~DcLock() {
-  for (auto it = mutexes_.rbegin(); it != mutexes_.rend(); ++it) (*it)->unlock();
+  for (std::size_t i = count_; i > 0; --i) mutexes_[i - 1]->unlock();
   --layer::detail::tNoSafePointDepth;
 }
 

@@ -4,6 +4,7 @@
 // into a memory DC. Every GDI call on a DC holds the DC's lock, and the display's lock for a
 // window DC, for the length of the call.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,8 @@ struct DcObject : GdiObject {
 // The DC of a handle, a screen DC moved onto its current display; null for anything else.
 std::shared_ptr<DcObject> FindDc(HDC dc);
 
-// Locks a set of DCs (and their displays) in a fixed order; the same mutex is locked once.
+// Locks one or two DCs (and their displays) in a fixed order; the same mutex is locked once.
+// Taken on every drawing call, so it allocates nothing.
 class DcLock {
  public:
   explicit DcLock(std::initializer_list<DcObject*> dcs);
@@ -81,7 +83,8 @@ class DcLock {
   DcLock& operator=(const DcLock&) = delete;
 
  private:
-  std::vector<std::mutex*> mutexes_;
+  std::array<std::mutex*, 4> mutexes_{};
+  std::size_t count_ = 0;
 };
 
 // ROP3 codes that do not read the source, as the equivalent ROP2 (0 if the source is needed).

@@ -1,0 +1,190 @@
+// Unscaled block transfers, a row at a time: the raster operation and the conversion are
+// chosen once per call, so the inner loops are plain loops over two rows. The savers' sprites
+// (a mask AND-ed on, colours OR-ed on, small buffers copied to and from the screen) all pass
+// here.
+
+#include <algorithm>
+#include <cstring>
+
+#include "blit.h"
+
+namespace layer::gfx {
+
+namespace {
+
+// Scratch rows kept per thread, so that a transfer allocates nothing once warm.
+struct Scratch {
+  std::vector<Span> rows, spans;
+  std::vector<std::uint32_t> words;
+  std::vector<std::uint8_t> bytes;
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+// A read-only view of source pixels: the pixel at source (x, y) is at data[(y - top) * pitch + x - left].
+template <typename S>
+struct SourceView {
+  const S* data;
+  int pitch;
+  int left, top;
+  const S* Row(int x, int y) const {
+    return data + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(pitch) + (x - left);
+  }
+};
+
+// One row: d[i] = rop(pattern, convert(s[i]), d[i]) & mask.
+template <typename D, typename S, typename Convert>
+void RowOp(unsigned code, D* d, const S* s, int n, Convert convert, std::uint32_t pattern, std::uint32_t mask) {
+  switch (code) {
+    case 0xcc:  // SRCCOPY
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>(convert(s[i]) & mask);
+      return;
+    case 0x88:  // SRCAND
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>(convert(s[i]) & d[i] & mask);
+      return;
+    case 0xee:  // SRCPAINT
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>((convert(s[i]) | d[i]) & mask);
+      return;
+    case 0x66:  // SRCINVERT
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>((convert(s[i]) ^ d[i]) & mask);
+      return;
+    case 0x44:  // SRCERASE
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>(convert(s[i]) & ~std::uint32_t{d[i]} & mask);
+      return;
+    case 0x33:  // NOTSRCCOPY
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>(~convert(s[i]) & mask);
+      return;
+    default:
+      for (int i = 0; i < n; ++i) d[i] = static_cast<D>(ApplyRop3(code, pattern, convert(s[i]), d[i]) & mask);
+      return;
+  }
+}
+
+struct Job {
+  unsigned code;
+  std::uint32_t pattern, mask;
+  std::int64_t dx, dy;
+  const std::vector<Span>* spans;  // null: every row of `box` whole
+  Box box;
+};
+
+template <typename D, typename S, typename Convert>
+void RunRows(const Job& job, D* target, int pitch, const SourceView<S>& source, Convert convert) {
+  auto row = [&](int y, int x0, int x1) {
+    D* d = target + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + x0;
+    const S* s = source.Row(static_cast<int>(x0 + job.dx), static_cast<int>(y + job.dy));
+    RowOp(job.code, d, s, x1 - x0, convert, job.pattern, job.mask);
+  };
+  if (job.spans) {
+    for (const Span& sp : *job.spans) row(sp.y, sp.x0, sp.x1);
+  } else {
+    for (int y = job.box.top; y < job.box.bottom; ++y) row(y, job.box.left, job.box.right);
+  }
+}
+
+// Picks the conversion's loop for a source of element type S.
+template <typename D, typename S>
+void RunConverted(const Job& job, D* target, int pitch, const SourceView<S>& source, const Conversion& c,
+                  const Surface& from, const Surface& to) {
+  switch (c.kind) {
+    case Conversion::Kind::Same: RunRows(job, target, pitch, source, [](S v) { return std::uint32_t{v}; }); return;
+    case Conversion::Kind::ToMono: {
+      const std::uint32_t background = c.background;
+      RunRows(job, target, pitch, source, [background](S v) { return v == background ? 1u : 0u; });
+      return;
+    }
+    case Conversion::Kind::FromMono: {
+      const std::uint32_t zero = c.zero, one = c.one;
+      RunRows(job, target, pitch, source, [zero, one](S v) {
+        const std::uint32_t b = v & 0xffu;
+        return b == 0 ? zero : b == 1 ? one : 0u;
+      });
+      return;
+    }
+    case Conversion::Kind::IndexToColour: {
+      const std::uint32_t* colours = from.colours.data();
+      RunRows(job, target, pitch, source, [colours](S v) { return colours[v & 0xffu]; });
+      return;
+    }
+    case Conversion::Kind::ColourToIndex: {
+      // True colour onto 8 bits: each distinct colour is matched once.
+      NearestColours nearest;
+      RunRows(job, target, pitch, source, [&](S v) { return nearest(to.colours, v); });
+      return;
+    }
+  }
+}
+
+template <typename S>
+SourceView<S> CopyOf(const std::vector<S>& pixels, int pitch, const Box& b, std::vector<S>& copy) {
+  const auto w = static_cast<std::size_t>(b.right - b.left);
+  copy.resize(w * static_cast<std::size_t>(b.bottom - b.top));
+  for (int y = b.top; y < b.bottom; ++y) {
+    std::memcpy(copy.data() + static_cast<std::size_t>(y - b.top) * w,
+                pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + b.left, w * sizeof(S));
+  }
+  return {copy.data(), static_cast<int>(w), b.left, b.top};
+}
+
+template <typename D>
+void RunOnTarget(const Job& job, D* target, int pitch, const Surface& from, bool sameSurface, const Box& sourceBox,
+                 const Conversion& c, const Surface& to, Scratch& scratch) {
+  if (from.format == PixelFormat::Rgb32) {
+    // Within one surface, the pixels to be read are copied first.
+    const SourceView<std::uint32_t> view = sameSurface ? CopyOf(from.words, from.pitch, sourceBox, scratch.words)
+                                                       : SourceView<std::uint32_t>{from.words.data(), from.pitch, 0, 0};
+    RunConverted(job, target, pitch, view, c, from, to);
+  } else {
+    const SourceView<std::uint8_t> view = sameSurface ? CopyOf(from.bytes, from.pitch, sourceBox, scratch.bytes)
+                                                      : SourceView<std::uint8_t>{from.bytes.data(), from.pitch, 0, 0};
+    RunConverted(job, target, pitch, view, c, from, to);
+  }
+}
+
+}  // namespace
+
+void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Conversion& convert, Box box,
+                   std::int64_t dx, std::int64_t dy, DWORD rop) {
+  // Only destination pixels whose source pixel exists are written.
+  const auto shifted = [](std::int64_t edge, std::int64_t by) {
+    return static_cast<int>(std::clamp<std::int64_t>(edge - by, -kMaxCoord, kMaxCoord));
+  };
+  box = Intersect(box, Box{shifted(0, dx), shifted(0, dy), shifted(from.width, dx), shifted(from.height, dy)});
+  if (box.Empty()) return;
+
+  Job job{};
+  job.code = (rop >> 16) & 0xff;
+  job.mask = target.ValueMask();
+  job.pattern = RopUsesPattern(job.code) && !dc.state.brush->null ? dc.ResolveOn(target, dc.state.brush->colour) : 0;
+  job.dx = dx;
+  job.dy = dy;
+  job.box = box;
+
+  Scratch& scratch = ThreadScratch();
+  Box touched = box;
+  if (dc.state.clip) {
+    scratch.rows.clear();
+    scratch.spans.clear();
+    for (int y = box.top; y < box.bottom; ++y) scratch.rows.push_back({y, box.left, box.right});
+    dc.state.clip->Clip(scratch.rows, scratch.spans);
+    if (scratch.spans.empty()) return;
+    touched = Box{};
+    for (const Span& s : scratch.spans) touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
+    job.spans = &scratch.spans;
+  }
+
+  const bool same = &from == &target;
+  const Box sourceBox{static_cast<int>(box.left + dx), static_cast<int>(box.top + dy), static_cast<int>(box.right + dx),
+                      static_cast<int>(box.bottom + dy)};
+  if (target.format == PixelFormat::Rgb32) {
+    RunOnTarget(job, target.words.data(), target.pitch, from, same, sourceBox, convert, target, scratch);
+  } else {
+    RunOnTarget(job, target.bytes.data(), target.pitch, from, same, sourceBox, convert, target, scratch);
+  }
+  target.MarkDirty(touched);
+}
+
+}  // namespace layer::gfx
