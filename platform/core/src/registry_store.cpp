@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -110,6 +111,17 @@ class Store::Statement {
   std::string Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+  // Views into the current row, valid until the next step.
+  std::string_view TextView(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string_view();
+  }
+  std::span<const BYTE> BlobView(int column) const {
+    const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    return data ? std::span<const BYTE>(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::span<const BYTE>();
   }
   std::vector<BYTE> Blob(int column) const {
     const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
@@ -304,6 +316,7 @@ void Store::SeedShellFolders() {
 
 template <typename Body>
 LONG Store::Run(Mode mode, Body&& body) {
+  if (walking_) return static_cast<LONG>(ERROR_BUSY);
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   try {
     if (inTransaction_ && mode == Mode::kRead) {  // a read changes nothing to roll back
@@ -581,6 +594,50 @@ LONG Store::DeleteTree(KeyId parent, std::span<const std::string> path) {
     KeyId key = 0;
     if (LONG rc = Walk(parent, path, &key); rc != ERROR_SUCCESS) return rc;
     RemoveTree(key, !path.empty());
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::WalkTree(KeyId parent, std::span<const std::string> path, layer::RegistryTreeVisitor& visitor) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    KeyId top = 0;
+    if (LONG rc = Walk(parent, path, &top); rc != ERROR_SUCCESS) return rc;
+    walking_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{walking_};
+    // Keys still to visit; each names the length of its parent's path, so one path string
+    // serves the whole walk and a key costs the length of its own path, at any depth.
+    struct Pending {
+      KeyId id;
+      std::size_t parentLength;
+      std::string name;
+    };
+    std::vector<Pending> stack{{top, 0, {}}};
+    std::vector<Pending> children;
+    std::string keyPath;
+    Statement& values = Prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    Statement& subkeys = Prepare("SELECT id, name FROM keys WHERE parent = ? ORDER BY fold");
+    while (!stack.empty()) {
+      Pending next = std::move(stack.back());
+      stack.pop_back();
+      keyPath.resize(next.parentLength);
+      if (!keyPath.empty()) keyPath += '\\';
+      keyPath += next.name;
+      if (!visitor.OnKey(keyPath)) return static_cast<LONG>(ERROR_CANCELLED);
+      values.Restart().Bind(1, next.id);
+      while (values.Step()) {
+        if (!visitor.OnValue(RegistryValueView{values.TextView(0), static_cast<DWORD>(values.Int(1)),
+                                               values.BlobView(2)})) {
+          return static_cast<LONG>(ERROR_CANCELLED);
+        }
+      }
+      subkeys.Restart().Bind(1, next.id);
+      while (subkeys.Step()) children.push_back(Pending{subkeys.Int(0), keyPath.size(), subkeys.Text(1)});
+      std::move(children.rbegin(), children.rend(), std::back_inserter(stack));
+      children.clear();
+    }
     return ERROR_SUCCESS;
   });
 }
