@@ -381,7 +381,9 @@ class ExportTree : public layer::RegistryTreeVisitor {
 
   bool OnKey(std::string_view path) override {
     if (open_) text_ += '\n';  // the blank line that ends the previous section
-    if (path.find_first_of("\r\n") != std::string_view::npos) return Stop(0);
+    // The path above this key was checked with its parent: only the key's own name is new.
+    const std::string_view name = path.empty() ? std::string_view(top_) : path.substr(path.rfind('\\') + 1);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) return Stop(0);
     text_ += '[';
     text_ += top_;
     if (!path.empty()) {

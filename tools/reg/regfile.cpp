@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::size_t kHexLineWidth = 76;
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// (find_first_of with a set would search the set once for every character.)
+bool HasLineBreak(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
 // A REG_SZ that reads back the same from "..." text: one closing zero, no other zero, no
 // line break.
@@ -43,12 +46,14 @@ void AppendHex(std::span<const BYTE> data, std::size_t lineLength, std::string* 
 
 void AppendQuoted(std::string_view s, std::string* out) {
   *out += '"';
-  for (std::size_t cut; (cut = s.find_first_of("\\\"")) != std::string_view::npos; s.remove_prefix(cut + 1)) {
-    out->append(s.data(), cut);
+  std::size_t plain = 0;  // characters since the last escaped one, appended together
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' && s[i] != '"') continue;
+    out->append(s.data() + plain, i - plain);
     *out += '\\';
-    *out += s[cut];
+    plain = i;
   }
-  *out += s;
+  out->append(s.data() + plain, s.size() - plain);
   *out += '"';
 }
 

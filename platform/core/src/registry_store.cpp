@@ -22,6 +22,9 @@ constexpr int kSchemaVersion = 1;
 // get it when first opened.
 constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id)";
 
+// Value data from this size on is written into its row in place (Store::WriteData).
+constexpr std::size_t kInPlaceDataSize = 64 * 1024;
+
 // A failed SQLite call inside a transaction; Run turns it into a Windows code.
 struct SqliteError {
   int code;
@@ -94,6 +97,11 @@ class Store::Statement {
     // A null pointer would bind NULL; an empty value is an empty blob.
     Check(data.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
                        : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_STATIC));
+    return *this;
+  }
+  // A blob of `size` zero bytes, to be written in place afterwards (WriteBlob).
+  Statement& BindZeros(int index, std::size_t size) {
+    Check(sqlite3_bind_zeroblob64(stmt_, index, size));
     return *this;
   }
   // True while there is a row.
@@ -206,7 +214,10 @@ LONG Store::Open() {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   MakePrivate(file_);
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // The registry calls serialise all use of the connection, so SQLite's own locking of it
+  // would only cost every call a mutex.
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   LONG result = ERROR_SUCCESS;
   if (rc != SQLITE_OK) {
     result = Fail(rc);
@@ -412,23 +423,34 @@ LONG Store::SetValueInSubkey(KeyId parent, std::span<const std::string> path, st
     bool created = false;
     for (const std::string& component : path) key = FindOrCreateChild(key, component, &created);
     std::string fold = FoldName(name);
-    Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?")
-        .Bind(1, type)
-        .BindBlob(2, data)
-        .Bind(3, key)
-        .Bind(4, fold)
-        .Run();
+    // Large data is stored as zeros and then written into its place: bound whole, SQLite
+    // would first copy it into a record of its own, as large again.
+    const bool inPlace = data.size() >= kInPlaceDataSize;
+    auto bindData = [&](Statement& s, int index) -> Statement& {
+      return inPlace ? s.BindZeros(index, data.size()) : s.BindBlob(index, data);
+    };
+    Statement& update = Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
+    bindData(update.Bind(1, type), 2).Bind(3, key).Bind(4, fold).Run();
     if (sqlite3_changes(db_) == 0) {
-      Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)")
-          .Bind(1, key)
-          .Bind(2, name)
-          .Bind(3, fold)
-          .Bind(4, type)
-          .BindBlob(5, data)
-          .Run();
+      Statement& insert = Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)");
+      bindData(insert.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, type), 5).Run();
+      if (inPlace) WriteData(sqlite3_last_insert_rowid(db_), data);
+    } else if (inPlace) {
+      Statement& id = Prepare("SELECT id FROM vals WHERE key = ? AND fold = ?");
+      if (!id.Bind(1, key).Bind(2, fold).Step()) throw SqliteError{SQLITE_CORRUPT};
+      WriteData(id.Int(0), data);
     }
     return ERROR_SUCCESS;
   });
+}
+
+void Store::WriteData(std::int64_t valueId, std::span<const BYTE> data) {
+  sqlite3_blob* blob = nullptr;
+  int rc = sqlite3_blob_open(db_, "main", "vals", "data", valueId, 1, &blob);
+  if (rc == SQLITE_OK) rc = sqlite3_blob_write(blob, data.data(), static_cast<int>(data.size()), 0);
+  const int closed = sqlite3_blob_close(blob);
+  if (rc == SQLITE_OK) rc = closed;
+  if (rc != SQLITE_OK) throw SqliteError{rc};
 }
 
 LONG Store::DeleteValue(KeyId key, std::string_view name) {

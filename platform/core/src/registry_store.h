@@ -122,6 +122,8 @@ class Store {
   void ResetStatements();
   LONG Fail(int sqliteCode);
 
+  // Writes `data` over the zeros the value's row was given in its place.
+  void WriteData(std::int64_t valueId, std::span<const BYTE> data);
   bool KeyExists(KeyId key);
   // Whether `cursor` still describes the database as it is now; refreshes its stamp.
   bool CursorCurrent(EnumCursor* cursor);
