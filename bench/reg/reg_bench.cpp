@@ -4,11 +4,13 @@
 // distorts less:
 //   Import/400000       `reg import` of one value written over 400,000 continued hex lines
 //   ExportDeep/4000     `reg export` of a key 4,000 keys deep (the file grows with the
-//                       square of the depth: every section names its whole path)
+//                       square of the depth: every section names its whole path, so a key
+//                       200,000 deep would make a file of about 40 GB)
 //   ExportWide/200000   `reg export` of a key holding 200,000 values
 // The copy is CopyFileA, which writes the copy whole and flushes it, as every file the
 // programs write is written. The commands are linear: a deeper or wider key costs the same
-// per byte of the file.
+// per byte of the file, which ns_per_file_byte shows (for ExportDeep: each section costs
+// the length of its path, the same at depth 1,000 and 4,000).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -107,7 +109,9 @@ Times CopyOnce(const fs::path& file) {
 void Report(benchmark::State& state, const Times& run, const Times& copy, const fs::path& file) {
   state.counters["ratio_to_copy"] = run.wall / copy.wall;
   state.counters["cpu_ratio_to_copy"] = run.cpu / copy.cpu;
-  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  const auto bytes = static_cast<double>(fs::file_size(file));
+  state.counters["file_MB"] = bytes / 1e6;
+  state.counters["ns_per_file_byte"] = run.wall * 1e9 / (bytes * static_cast<double>(state.iterations()));
 }
 
 // A REGEDIT4 file with one binary value continued over `lines` lines of 25 bytes each.

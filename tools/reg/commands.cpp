@@ -272,12 +272,16 @@ int Query(const Options& o) {
     rc = layer::WalkRegistryTree(path->root, path->subkey.c_str(), tree);
     tree.Finish();
   } else {
-    Key key;
-    rc = key.Open(*path);
     std::vector<FileValue> values;
     std::vector<std::string> subkeys;
-    if (rc == ERROR_SUCCESS) rc = ReadValues(key.get(), &values);
-    if (rc == ERROR_SUCCESS && !o.valueName) rc = ReadSubkeys(key.get(), &subkeys);
+    // One state of the registry for all the steps, which then need no transaction each.
+    rc = layer::ReadRegistrySnapshot([&] {
+      Key key;
+      LONG read = key.Open(*path);
+      if (read == ERROR_SUCCESS) read = ReadValues(key.get(), &values);
+      if (read == ERROR_SUCCESS && !o.valueName) read = ReadSubkeys(key.get(), &subkeys);
+      return read;
+    });
     if (rc == ERROR_SUCCESS) {
       std::string lines;
       for (const FileValue& value : values) {
