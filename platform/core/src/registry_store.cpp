@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <system_error>
@@ -145,35 +146,28 @@ class Store::Statement {
 };
 
 // BEGIN on construction, ROLLBACK unless committed; inside an open transaction a savepoint
-// instead, rolled back to unless released.
+// instead, rolled back to unless released. Beginning and committing use the store's prepared
+// statements: a transaction holding many writes makes a savepoint for each.
 class Store::Transaction {
  public:
-  Transaction(sqlite3* db, Mode mode, bool nested) : db_(db), nested_(nested) {
-    Exec(nested ? "SAVEPOINT call" : mode == Mode::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+  Transaction(Store& store, Mode mode, bool nested) : store_(store), nested_(nested) {
+    store_.Prepare(nested ? "SAVEPOINT call" : mode == Mode::kRead ? "BEGIN" : "BEGIN IMMEDIATE").Run();
     open_ = true;
   }
   ~Transaction() {
     if (!open_) return;
-    if (nested_) {
-      sqlite3_exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
-    } else {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    sqlite3_exec(store_.db_, nested_ ? "ROLLBACK TO call; RELEASE call" : "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   void Commit() {
-    Exec(nested_ ? "RELEASE call" : "COMMIT");
+    store_.Prepare(nested_ ? "RELEASE call" : "COMMIT").Run();
     open_ = false;
   }
 
  private:
-  void Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw SqliteError{rc};
-  }
-  sqlite3* db_;
+  Store& store_;
   bool nested_;
   bool open_ = false;
 };
@@ -182,6 +176,7 @@ Store::Store(std::filesystem::path file, std::chrono::milliseconds busyTimeout)
     : file_(std::move(file)), busyTimeout_(busyTimeout) {}
 
 Store::~Store() {
+  used_.clear();
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
 }
@@ -204,7 +199,9 @@ LONG Store::Fail(int sqliteCode) {
 Store::Statement& Store::Prepare(const char* sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
-  return it->second->Restart();
+  Statement& statement = *it->second;
+  if (std::find(used_.begin(), used_.end(), &statement) == used_.end()) used_.push_back(&statement);
+  return statement.Restart();
 }
 
 // Opens the database on first use and after a failed open; a file that is not a registry is
@@ -227,6 +224,7 @@ LONG Store::Open() {
     result = InitialiseSchema();
   }
   if (result != ERROR_SUCCESS) {
+    used_.clear();
     statements_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -239,6 +237,9 @@ LONG Store::InitialiseSchema() {
   try {
     Prepare("PRAGMA journal_mode=WAL").Run();
     Prepare("PRAGMA synchronous=NORMAL").Run();
+    // Room for the pages a large import touches (it is taken only as pages are read), so a
+    // transaction of many writes does not keep writing pages out and reading them back.
+    Prepare("PRAGMA cache_size=-32768").Run();
     auto version = [this] {
       Statement& s = Prepare("PRAGMA user_version");
       s.Step();
@@ -247,7 +248,7 @@ LONG Store::InitialiseSchema() {
       return v;
     };
     if (version() == 0) {
-      Transaction txn(db_, Mode::kWrite, false);
+      Transaction txn(*this, Mode::kWrite, false);
       if (version() == 0) {
         // An unmarked database that already holds tables belongs to something else.
         Statement& tables = Prepare("SELECT count(*) FROM sqlite_master");
@@ -330,12 +331,14 @@ LONG Store::Run(Mode mode, Body&& body) {
   if (walking_) return static_cast<LONG>(ERROR_BUSY);
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   try {
-    if (inTransaction_ && mode == Mode::kRead) {  // a read changes nothing to roll back
+    // Inside a transaction a read changes nothing to roll back, and a single writing
+    // statement applies whole or not at all by itself.
+    if (inTransaction_ && mode != Mode::kWrite) {
       LONG result = body();
       ResetStatements();
       return result;
     }
-    Transaction txn(db_, mode, inTransaction_);
+    Transaction txn(*this, mode, inTransaction_);
     LONG result = body();
     ResetStatements();
     if (result == ERROR_SUCCESS) txn.Commit();
@@ -349,7 +352,8 @@ LONG Store::Run(Mode mode, Body&& body) {
 // A statement stepped to its first row only stays active and would keep the read snapshot
 // open past the transaction.
 void Store::ResetStatements() {
-  for (auto& [sql, statement] : statements_) statement->Restart();
+  for (Statement* statement : used_) statement->Restart();
+  used_.clear();
 }
 
 bool Store::KeyExists(KeyId key) {
@@ -417,28 +421,34 @@ LONG Store::SetValue(KeyId key, std::string_view name, DWORD type, std::span<con
 
 LONG Store::SetValueInSubkey(KeyId parent, std::span<const std::string> path, std::string_view name, DWORD type,
                              std::span<const BYTE> data) {
-  return Run(Mode::kWrite, [&]() -> LONG {
+  // Large data is stored as zeros and then written into its place: bound whole, SQLite
+  // would first copy it into a record of its own, as large again.
+  const bool inPlace = data.size() >= kInPlaceDataSize;
+  return Run(path.empty() && !inPlace ? Mode::kWriteOne : Mode::kWrite, [&]() -> LONG {
     if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
     KeyId key = parent;
     bool created = false;
     for (const std::string& component : path) key = FindOrCreateChild(key, component, &created);
     std::string fold = FoldName(name);
-    // Large data is stored as zeros and then written into its place: bound whole, SQLite
-    // would first copy it into a record of its own, as large again.
-    const bool inPlace = data.size() >= kInPlaceDataSize;
     auto bindData = [&](Statement& s, int index) -> Statement& {
       return inPlace ? s.BindZeros(index, data.size()) : s.BindBlob(index, data);
     };
-    Statement& update = Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?");
-    bindData(update.Bind(1, type), 2).Bind(3, key).Bind(4, fold).Run();
-    if (sqlite3_changes(db_) == 0) {
-      Statement& insert = Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)");
-      bindData(insert.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, type), 5).Run();
-      if (inPlace) WriteData(sqlite3_last_insert_rowid(db_), data);
-    } else if (inPlace) {
-      Statement& id = Prepare("SELECT id FROM vals WHERE key = ? AND fold = ?");
-      if (!id.Bind(1, key).Bind(2, fold).Step()) throw SqliteError{SQLITE_CORRUPT};
-      WriteData(id.Int(0), data);
+    // One statement makes the value or overwrites it in its row, keeping its place and name.
+    constexpr const char* kUpsert =
+        "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
+    constexpr const char* kUpsertReturningId =
+        "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data RETURNING id";
+    Statement& upsert = Prepare(inPlace ? kUpsertReturningId : kUpsert);
+    bindData(upsert.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, type), 5);
+    if (inPlace) {
+      if (!upsert.Step()) throw SqliteError{SQLITE_INTERNAL};
+      const std::int64_t id = upsert.Int(0);
+      upsert.Run();
+      WriteData(id, data);
+    } else {
+      upsert.Run();
     }
     return ERROR_SUCCESS;
   });
@@ -454,7 +464,7 @@ void Store::WriteData(std::int64_t valueId, std::span<const BYTE> data) {
 }
 
 LONG Store::DeleteValue(KeyId key, std::string_view name) {
-  return Run(Mode::kWrite, [&]() -> LONG {
+  return Run(Mode::kWriteOne, [&]() -> LONG {
     if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     Prepare("DELETE FROM vals WHERE key = ? AND fold = ?").Bind(1, key).Bind(2, FoldName(name)).Run();
     return sqlite3_changes(db_) == 0 ? static_cast<LONG>(ERROR_FILE_NOT_FOUND) : ERROR_SUCCESS;

@@ -109,7 +109,8 @@ class Store {
  private:
   class Statement;
   class Transaction;
-  enum class Mode { kRead, kWrite };
+  // kWriteOne: a call that writes with one statement only.
+  enum class Mode { kRead, kWrite, kWriteOne };
 
   LONG Open();
   LONG InitialiseSchema();
@@ -141,6 +142,7 @@ class Store {
   bool walking_ = false;  // a visitor calling back into the store would reset the walk's statements
   std::int64_t transactions_ = 0;  // explicit transactions begun, to stamp cursors inside one
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
+  std::vector<Statement*> used_;  // prepared since the last ResetStatements
   std::set<int> reported_;
 };
 
