@@ -453,9 +453,9 @@ int Export(const Options& o) {
   }
   ExportTree tree(path->Full(), &writer);
   LONG rc = layer::WalkRegistryTree(key.get(), nullptr, tree);
-  if (rc == ERROR_SUCCESS) tree.Finish();
   if (tree.unrepresentable()) return Failure("A key or value name holds a line break and cannot be exported.");
-  if (rc != ERROR_SUCCESS && rc != static_cast<LONG>(ERROR_CANCELLED)) return Failure(ErrorText(rc));
+  if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
+  if (tree.writeError() == 0) tree.Finish();
   const int error = tree.writeError() != 0 ? tree.writeError() : writer.Commit() ? 0 : errno;
   if (error != 0) return Failure("Cannot write " + file + ": " + SystemErrorText(error) + ".");
   return Success();

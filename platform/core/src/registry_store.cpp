@@ -657,12 +657,12 @@ LONG Store::WalkTree(KeyId parent, std::span<const std::string> path, layer::Reg
       keyPath.resize(next.parentLength);
       if (!keyPath.empty()) keyPath += '\\';
       keyPath += next.name;
-      if (!visitor.OnKey(keyPath)) return static_cast<LONG>(ERROR_CANCELLED);
+      if (!visitor.OnKey(keyPath)) return ERROR_SUCCESS;
       values.Restart().Bind(1, next.id);
       while (values.Step()) {
         if (!visitor.OnValue(RegistryValueView{values.TextView(0), static_cast<DWORD>(values.Int(1)),
                                                values.BlobView(2)})) {
-          return static_cast<LONG>(ERROR_CANCELLED);
+          return ERROR_SUCCESS;
         }
       }
       subkeys.Restart().Bind(1, next.id);

@@ -174,9 +174,9 @@ TEST_F(RegistryTest, LargeValuesKeepTheirBytes) {
   EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
               Set(key, "kept", REG_BINARY, pattern(200000, 5));
               Set(key, "gone", REG_BINARY, pattern(200000, 6));
-              return static_cast<LONG>(ERROR_CANCELLED);
+              return static_cast<LONG>(ERROR_INVALID_FUNCTION);
             }),
-            static_cast<LONG>(ERROR_CANCELLED));
+            static_cast<LONG>(ERROR_INVALID_FUNCTION));
   EXPECT_EQ(read("kept"), pattern(100000, 4));
   EXPECT_EQ(RegQueryValueExA(key, "gone", nullptr, nullptr, nullptr, nullptr), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 }
@@ -232,7 +232,7 @@ TEST_F(RegistryTest, WalkEndsWhenTheVisitorSaysSoAndRefusesCallsFromIt) {
   Create("Tree\\sub");
   TreeLog stopped;
   stopped.stopAt = 2;
-  EXPECT_EQ(layer::WalkRegistryTree(top, nullptr, stopped), static_cast<LONG>(ERROR_CANCELLED));
+  EXPECT_EQ(layer::WalkRegistryTree(top, nullptr, stopped), ERROR_SUCCESS);
   EXPECT_EQ(stopped.lines.size(), 2u);
 
   // A registry call from inside the walk would disturb it: it fails, and the walk goes on.

@@ -29,7 +29,7 @@ class RegistryTreeVisitor {
 // Walks the key `subKey` of `key` (`key` itself for null or empty) and everything below it,
 // depth first, in the registry's enumeration order (subkeys by name without regard to case,
 // values in creation order), all from one state of the registry. The same errors as
-// RegOpenKeyExA; ERROR_CANCELLED when the visitor ended the walk.
+// RegOpenKeyExA; ERROR_SUCCESS also when the visitor ended the walk, which knows why.
 LONG WalkRegistryTree(HKEY key, LPCSTR subKey, RegistryTreeVisitor& visitor);
 
 }  // namespace layer
