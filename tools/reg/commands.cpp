@@ -502,7 +502,10 @@ LONG ApplySection(const FileSection& section, const KeyPath& path) {
 // file.
 class FileLines : public LineSource {
  public:
-  bool Open(const std::string& file) { return reader_.Open(file, kMaxImportSize); }
+  bool Open(const std::string& file) {
+    buffer_.resize(kPieceSize);
+    return reader_.Open(file, kMaxImportSize);
+  }
 
   bool Next(std::string_view* line) override {
     while (true) {
@@ -537,7 +540,7 @@ class FileLines : public LineSource {
     filled_ -= start_;
     scanned_ -= start_;
     start_ = 0;
-    if (filled_ == buffer_.size()) buffer_.resize(std::max(kPieceSize, buffer_.size() * 2));
+    if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
     const std::ptrdiff_t n = reader_.Read(std::span<char>(buffer_.data() + filled_, buffer_.size() - filled_));
     if (n < 0) {
       error_ = errno;
