@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layer/display.h"
+#include "palette_screen.h"
 #include "win/gdi.h"
 
 namespace {
@@ -15,38 +16,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using layer::gfx::DisplayKind;
 
-struct Screen {
-  Screen(int w, int h, DisplayKind kind) : width(w), height(h) {
-    display = layer::gfx::CreateDisplay(w, h, kind);
-    dc = layer::gfx::CreateDisplayDC(display);
-    std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 236;
-    for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(3 * i), BYTE(255 - i), PC_RESERVED};
-    entries.assign(lp->palPalEntry, lp->palPalEntry + 236);
-    palette = CreatePalette(lp);
-    SelectPalette(dc, palette, FALSE);
-    RealizePalette(dc);
-    // A picture using every index, so the lookups are not all one cache line.
-    for (int i = 0; i < 236; ++i) {
-      HBRUSH b = CreateSolidBrush(PALETTEINDEX(WORD(i)));
-      HGDIOBJ old = SelectObject(dc, b);
-      SelectObject(dc, GetStockObject(NULL_PEN));
-      Ellipse(dc, (i * 37) % w - 200, (i * 53) % h - 200, (i * 37) % w + 300, (i * 53) % h + 300);
-      SelectObject(dc, old);
-      DeleteObject(b);
-    }
-  }
-  ~Screen() {
-    layer::gfx::ReleaseDisplayDC(dc);
-    DeleteObject(palette);
-  }
-  int width, height;
-  std::shared_ptr<layer::gfx::Display> display;
-  HDC dc;
-  HPALETTE palette;
-  std::vector<PALETTEENTRY> entries;
+// A screen with a picture that uses every index.
+struct Screen : bench::PaletteScreen {
+  Screen(int w, int h, DisplayKind kind) : PaletteScreen(w, h, kind) { DrawEveryIndex(); }
 };
 
 void Present(benchmark::State& state, DisplayKind kind) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "layer/display.h"
+#include "palette_screen.h"
 #include "win/gdi.h"
 #include "win/system.h"
 #include "win/thread.h"
@@ -21,34 +22,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct Scene {
-  std::shared_ptr<layer::gfx::Display> display =
-      layer::gfx::CreateDisplay(kWidth, kHeight, layer::gfx::DisplayKind::Palette8);
-  HDC dc = layer::gfx::CreateDisplayDC(display);
-  HPALETTE palette = nullptr;
-  std::vector<PALETTEENTRY> entries = std::vector<PALETTEENTRY>(236);
+struct Scene : bench::PaletteScreen {
   std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(std::size_t{kWidth} * kHeight);
   std::atomic<bool> running{true};
 
-  Scene() {
-    std::vector<BYTE> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 236;
-    for (int i = 0; i < 236; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(3 * i), BYTE(255 - i), PC_RESERVED};
-    entries.assign(lp->palPalEntry, lp->palPalEntry + 236);
-    palette = CreatePalette(lp);
-    SelectPalette(dc, palette, FALSE);
-    RealizePalette(dc);
-  }
-  ~Scene() {
-    layer::gfx::ReleaseDisplayDC(dc);
-    DeleteObject(palette);
-  }
-  void Animate(int tick) {
-    for (auto& e : entries) e.peRed = BYTE(e.peRed + tick);
-    AnimatePalette(palette, 0, 236, entries.data());
-  }
+  Scene() : PaletteScreen(kWidth, kHeight, layer::gfx::DisplayKind::Palette8) {}
+
   double FullPresentSeconds() {
     Animate(1);  // a palette change makes the whole display due
     const auto start = Clock::now();

@@ -8,6 +8,7 @@
 #include "avd_writer.h"
 #include "avdview.h"
 #include "catalogue.h"
+#include "json_log.h"
 #include "layer/automation.h"
 #include "resources/resource.h"
 #include "test_root.h"
@@ -43,10 +44,7 @@ class AvdViewDialogs : public FreshRoot {
     text.resize(static_cast<std::size_t>(GetWindowTextA(text_, text.data(), static_cast<int>(text.size()))));
     return text;
   }
-  std::string Log() const {
-    std::ifstream in(log_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  support::JsonLog Log() const { return support::JsonLog::Read(log_); }
 
   std::string log_;
   HWND text_ = nullptr;
@@ -65,7 +63,7 @@ TEST_F(AvdViewDialogs, OpenListsTheChosenFile) {
   const std::string afterPath = expected.substr(path.size());
   ASSERT_GE(listing.size(), afterPath.size());
   EXPECT_EQ(listing.substr(listing.size() - afterPath.size()), afterPath);
-  EXPECT_NE(Log().find("\"title\":\"AVD File Name (for Open)\""), std::string::npos) << Log();
+  EXPECT_TRUE(Log().Has("", {{"title", "AVD File Name (for Open)"}})) << Log().text();
 }
 
 TEST_F(AvdViewDialogs, CancelledOpenKeepsTheListing) {
@@ -78,13 +76,10 @@ TEST_F(AvdViewDialogs, AboutBoxEndsWithOkOrCancel) {
   Answer("ok,cancel");
   ShowAboutBox(nullptr);
   ShowAboutBox(nullptr);
-  const std::string log = Log();
-  EXPECT_NE(log.find("\"caption\":\"About AVDView\",\"template\":403,\"answer\":\"ok\",\"result\":1"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("\"caption\":\"About AVDView\",\"template\":403,\"answer\":\"cancel\",\"result\":2"),
-            std::string::npos)
-      << log;
+  const support::JsonLog log = Log();
+  for (const auto& [answer, result] : {std::pair{"ok", 1}, std::pair{"cancel", 2}})
+    EXPECT_TRUE(log.Has("", {{"caption", "About AVDView"}, {"template", 403}, {"answer", answer}, {"result", result}}))
+        << log.text();
 }
 
 }  // namespace

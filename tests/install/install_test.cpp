@@ -2,17 +2,18 @@
 // runs the real program with scripted answers, and checks the files, the registry and the
 // message boxes it logged.
 
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <iostream>
 #include <map>
 #include <sstream>
 
+#include "layer/paths.h"
 #include "layer/process.h"
 #include "layer/registry_testing.h"
+#include "program.h"
 #include "test_root.h"
 #include "win/files.h"
 #include "win/process.h"
@@ -44,36 +45,22 @@ class InstallTest : public FreshRoot {
     FreshRoot::TearDown();
   }
 
-  // Runs a program to its end; returns its exit code.
+  // Runs a program (a host or Windows path) to its end in `currentDirectory` (a Windows path);
+  // returns its exit code.
   static DWORD Run(const std::string& program, const std::string& args, const char* answers,
                    const char* currentDirectory = nullptr) {
-    setenv("SAVERS_ANSWERS", answers, 1);
-    std::string line = layer::QuoteArgument(program) + (args.empty() ? "" : " " + args);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory, &si, &pi));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code;
+    support::ProgramRun run{
+        .program = layer::FindProgram(program).value_or(program), .args = support::SplitArgs(args), .answers = answers};
+    if (currentDirectory != nullptr) run.folder = layer::HostPath(currentDirectory).value_or(currentDirectory);
+    return static_cast<DWORD>(support::RunProgram(run).exitCode);
   }
 
   // The message boxes logged so far, and the log emptied.
   std::vector<Box> TakeBoxes() {
     std::vector<Box> boxes;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-      EXPECT_FALSE(o.isEmpty()) << line;
-      if (o["kind"].toString() != "messagebox") continue;
-      boxes.push_back({o["caption"].toString().toStdString(), o["text"].toString().toStdString(),
-                       o["buttons"].toString().toStdString(), o["icon"].toString().toStdString(),
-                       o["answer"].toString().toStdString()});
-    }
-    in.close();
+    for (const QJsonObject& o : support::JsonLog::Read(log_).All("messagebox"))
+      boxes.push_back({support::Text(o, "caption"), support::Text(o, "text"), support::Text(o, "buttons"),
+                       support::Text(o, "icon"), support::Text(o, "answer")});
     fs::remove(log_);
     return boxes;
   }
@@ -98,8 +85,7 @@ class InstallTest : public FreshRoot {
     for (const char* root : {"HKCU", "HKCR"}) {
       const fs::path file = dir() / "snapshot.reg";
       Run(REG_PROGRAM, std::string("export ") + root + " " + layer::QuoteArgument(file.string()), "");
-      std::ifstream in(file);
-      out << in.rdbuf();
+      out << support::ReadText(file);
     }
     return out.str();
   }
@@ -200,12 +186,10 @@ TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
 
 TEST_F(UnInstallTest, RegQueryShowsTheVersionKeyAndDesktopSaverUntouched) {
   Run(UNINSTALL_PROGRAM, "", "yes");
-  const fs::path out = dir() / "query.txt";
   const auto query = [&](const std::string& args) {
-    const std::string line = layer::QuoteArgument(REG_PROGRAM) + " " + args + " > " + out.string();
-    EXPECT_EQ(std::system(line.c_str()), 0) << args;
-    std::ifstream in(out);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    const auto run = support::RunProgram({.program = REG_PROGRAM, .args = support::SplitArgs(args)});
+    EXPECT_EQ(run.exitCode, 0) << args;
+    return run.out;
   };
   EXPECT_NE(query("query \"HKCU\\Software\\Oruma\" /v \"Current Version\"").find("REG_DWORD    0x30000"),
             std::string::npos);
@@ -240,10 +224,6 @@ class QuorSetupTest : public InstallTest {
     Touch(C("Dist/QUOR30.hlp"), "help v1");
     Touch(C("Dist/Readme.txt"), "read me");
   }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   DWORD Setup(const char* args, const char* answers, const char* folder = "C:\\Dist") {
     return Run(QUORSETUP_PROGRAM, args, answers, folder);
   }
@@ -258,10 +238,10 @@ TEST_F(QuorSetupTest, InstallsUnderThePlatformsName) {
     SCOPED_TRACE(c.platform);
     setenv("SAVERS_PLATFORM", c.platform, 1);
     EXPECT_EQ(Setup("", "yes"), 0u);
-    EXPECT_EQ(Slurp(C(std::string("WINDOWS/SYSTEM/") + c.name)), "saver v1");
-    EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v1");
+    EXPECT_EQ(support::ReadText(C(std::string("WINDOWS/SYSTEM/") + c.name)), "saver v1");
+    EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v1");
     // The read-me is opened in the desktop's editor; unattended, that start is only logged.
-    EXPECT_NE(Slurp(log_).find("notepad.exe Readme.txt"), std::string::npos);
+    EXPECT_NE(support::ReadText(log_).find("notepad.exe Readme.txt"), std::string::npos);
     const auto boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Quorvel 3.0");
@@ -280,14 +260,14 @@ TEST_F(QuorSetupTest, ASecondInstallReplacesSilently) {
   Touch(C("Dist/QUOR30.hlp"), "help v2");
   TakeBoxes();
   Setup("", "yes");
-  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quor30.scr")), "saver v2");
-  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v2");
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quor30.scr")), "saver v2");
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help v2");
   EXPECT_EQ(TakeBoxes().size(), 2u);
 }
 
 TEST_F(QuorSetupTest, AnsweringNoInstallsNothing) {
   Setup("", "no");
-  EXPECT_EQ(Slurp(log_).find("notepad.exe"), std::string::npos);
+  EXPECT_EQ(support::ReadText(log_).find("notepad.exe"), std::string::npos);
   EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
   EXPECT_EQ(TakeBoxes().size(), 1u);
 }
@@ -296,8 +276,8 @@ TEST_F(QuorSetupTest, RunFromTheSystemFolderSkipsTheSaverCopy) {
   Touch(C("WINDOWS/SYSTEM/QUOR30.scr"), "in place");
   Touch(C("WINDOWS/SYSTEM/QUOR30.hlp"), "help in place");
   EXPECT_EQ(Setup("", "yes", "C:\\WINDOWS\\SYSTEM"), 0u);
-  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/QUOR30.scr")), "in place");
-  EXPECT_EQ(Slurp(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help in place");
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/QUOR30.scr")), "in place");
+  EXPECT_EQ(support::ReadText(C("WINDOWS/SYSTEM/Quorvel 3.hlp")), "help in place");
   const auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].icon, "information");
@@ -368,11 +348,8 @@ class OrumaSetupTest : public InstallTest {
   // The lines SAVERS_DUMP holds for the window titled `title`.
   std::map<int, QJsonObject> Controls(const std::string& title) const {
     std::map<int, QJsonObject> controls;
-    std::ifstream in(dump_);
-    for (std::string line; std::getline(in, line);) {
-      const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-      if (o["window"].toString().toStdString() == title) controls[o["id"].toInt()] = o;
-    }
+    for (const QJsonObject& o : support::JsonLog::Read(dump_).All("", {{"window", QString::fromStdString(title)}}))
+      controls[o["id"].toInt()] = o;
     return controls;
   }
   // Waits until the launcher that setup started has closed and dumped its window.
@@ -381,8 +358,7 @@ class OrumaSetupTest : public InstallTest {
       if (!Controls("SS Skedo v3.0").empty()) return true;
       Sleep(100);
     }
-    std::ifstream in(dump_);
-    std::cerr << in.rdbuf();
+    std::cerr << support::ReadText(dump_);
     return false;
   }
   std::vector<std::string> Files(const std::string& folder) const {

@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
-#include "layer/process.h"
 #include "oruma_fixture.h"
+#include "program.h"
+#include "wait.h"
 #include "win/files.h"
-#include "win/process.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ class AnalyserLinkTest : public OrumaTest {
     ASSERT_NE(SoundBlock, nullptr);
   }
   void TearDown() override {
-    if (analyser_.hProcess != nullptr) {
-      TerminateProcess(analyser_.hProcess, 9);
-      WaitForSingleObject(analyser_.hProcess, 10000);
-      CloseHandle(analyser_.hProcess);
-      CloseHandle(analyser_.hThread);
-    }
+    analyser_.reset();  // killed if it still runs
     CloseSoundLink(SoundBlock);
     SoundBlock = nullptr;
     unsetenv("STANDIN_LOG");
@@ -38,27 +34,14 @@ class AnalyserLinkTest : public OrumaTest {
     OrumaTest::TearDown();
   }
   void StartAnalyser() {
-    std::string line = layer::QuoteArgument(STANDIN_ANALYSER);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    ASSERT_TRUE(
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &analyser_));
-    ASSERT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; })) << "the analyser did not start";
+    analyser_ = std::make_unique<support::RunningProgram>(
+        support::ProgramRun{.program = STANDIN_ANALYSER, .folder = dir(), .logs = false});
+    ASSERT_TRUE(analyser_->started());
+    ASSERT_TRUE(support::WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 15000))
+        << "the analyser did not start";
   }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    for (int n = 0; n < 300; ++n) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string Log() const {
-    std::ifstream in(dir() / "standin.log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  PROCESS_INFORMATION analyser_{};
+  std::string Log() const { return support::ReadText(dir() / "standin.log"); }
+  std::unique_ptr<support::RunningProgram> analyser_;
 };
 
 TEST_F(AnalyserLinkTest, TheSaverReadsWhatTheAnalyserPublishes) {
@@ -99,8 +82,7 @@ TEST_F(AnalyserLinkTest, TheSaverReadsWhatTheAnalyserPublishes) {
 
 TEST_F(AnalyserLinkTest, LaunchAnalyserStartsTheRegisteredProgramOnlyWhereItShould) {
   StartAnalyser();  // registers its path
-  TerminateProcess(analyser_.hProcess, 9);
-  WaitForSingleObject(analyser_.hProcess, 10000);
+  analyser_.reset();
   const auto started = [&] {
     const std::string log = Log();
     int n = 0;
@@ -115,7 +97,7 @@ TEST_F(AnalyserLinkTest, LaunchAnalyserStartsTheRegisteredProgramOnlyWhereItShou
   // From the configuration: the path alone.
   Set(SoundBlock, analyserRunning, 0);
   LaunchAnalyser(nullptr, 0);
-  EXPECT_TRUE(WaitUntil([&] { return started() == 2 && Get(SoundBlock, analyserRunning) != 0; }));
+  EXPECT_TRUE(support::WaitUntil([&] { return started() == 2 && Get(SoundBlock, analyserRunning) != 0; }, 15000));
   EXPECT_EQ(Log().find("/PPLAY"), std::string::npos);
   // Nothing is registered: nothing starts.
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Aurvox");

@@ -1,67 +1,32 @@
 // Oruma.SCR /c end to end: the configuration sheet driven headless through scripted input, and
 // what it leaves in the registry.
 
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
+#include <algorithm>
+#include <vector>
 
-#include "layer/process.h"
 #include "oruma_fixture.h"
-#include "win/process.h"
+#include "program.h"
 #include "win/system.h"
 
 namespace {
 
+using support::JsonLog;
+
 class ConfigureRun : public OrumaTest {
  protected:
-  void SetUp() override {
-    OrumaTest::SetUp();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("SAVERS_SCREEN", "640x480", 1);
-    // A safety net: a sheet still open then is cancelled.
-    setenv("SAVERS_RUN_MS", "30000", 1);
-  }
-  void TearDown() override {
-    for (const char* v : {"SAVERS_SCREEN", "SAVERS_RUN_MS", "SAVERS_ANSWERS", "SAVERS_DUMP", "SAVERS_UI_LOG"})
-      unsetenv(v);
-    OrumaTest::TearDown();
-  }
-
-  // Runs the configuration with these answers; returns the dump lines.
-  std::vector<std::string> Run(const std::string& answers) {
-    const auto dump = dir() / "dump.jsonl";
-    const auto log = dir() / "ui.jsonl";
-    std::filesystem::remove(dump);
-    std::filesystem::remove(log);
-    setenv("SAVERS_ANSWERS", answers.c_str(), 1);
-    setenv("SAVERS_DUMP", dump.c_str(), 1);
-    setenv("SAVERS_UI_LOG", log.c_str(), 1);
-    std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /c";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "Oruma.SCR /c did not end";
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
-    }
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+  // Runs the configuration with these answers; returns the dump. The run time is a safety net:
+  // a sheet still open then is cancelled.
+  JsonLog Run(const std::string& answers, int runMs = 30000) {
+    auto run = support::RunProgram({.program = ORUMA_PROGRAM,
+                                    .args = {"/c"},
+                                    .folder = dir(),
+                                    .env = support::Headless("640x480"),
+                                    .answers = answers,
+                                    .runMs = runMs});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     layer::ResetRegistryForTesting();  // read what the configuration wrote
-    uiLog_ = Lines(log);
-    return Lines(dump);
-  }
-
-  static std::vector<std::string> Lines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    uiLog_ = std::move(run.uiLog);
+    return std::move(run.dump);
   }
 
   static std::string Active() {
@@ -70,16 +35,12 @@ class ConfigureRun : public OrumaTest {
     return text.substr(0, text.find('\0'));
   }
 
-  // The dump line of control `id` of kind `kind` whose text is `text`, or "".
-  static std::string Find(const std::vector<std::string>& dump, int id, const std::string& kind,
-                          const std::string& text) {
-    const std::string wanted = "\"id\":" + std::to_string(id) + ",\"kind\":\"" + kind + "\",\"text\":\"" + text + "\"";
-    for (const auto& line : dump)
-      if (line.find(wanted) != std::string::npos) return line;
-    return {};
+  // Whether the dump holds control `id` of kind `kind` showing `text`.
+  static bool Shows(const JsonLog& dump, int id, const std::string& kind, const std::string& text) {
+    return dump.Has(kind, {{"id", id}, {"text", QString::fromStdString(text)}});
   }
 
-  std::vector<std::string> uiLog_;
+  JsonLog uiLog_;
 };
 
 TEST_F(ConfigureRun, OkStoresExactlyTheChangedStateAsScratchAndMakesItActive) {
@@ -106,12 +67,12 @@ TEST_F(ConfigureRun, OkStoresExactlyTheChangedStateAsScratchAndMakesItActive) {
 
   // Opening again shows what was saved, on "Main Settings" first.
   const auto dump = Run("tab:1,tab:11,cancel");
-  EXPECT_NE(Find(dump, 1000, "edit", "50"), "");
-  EXPECT_NE(Find(dump, 1170, "combobox", "150Hz"), "");
-  EXPECT_NE(Find(dump, 1008, "edit", "100"), "");
-  EXPECT_NE(Find(dump, 1078, "combobox", "Scratch"), "");
+  EXPECT_TRUE(Shows(dump, 1000, "edit", "50"));
+  EXPECT_TRUE(Shows(dump, 1170, "combobox", "150Hz"));
+  EXPECT_TRUE(Shows(dump, 1008, "edit", "100"));
+  EXPECT_TRUE(Shows(dump, 1078, "combobox", "Scratch"));
   ASSERT_FALSE(uiLog_.empty());
-  EXPECT_NE(uiLog_.back().find("\"caption\":\"Oruma v3.0.0\""), std::string::npos) << uiLog_.back();
+  EXPECT_EQ(support::Text(uiLog_.entries().back(), "caption"), "Oruma v3.0.0") << uiLog_.text();
 }
 
 TEST_F(ConfigureRun, CancelWritesNothingAndSavedSetsChangeAtOnce) {
@@ -141,8 +102,7 @@ TEST_F(ConfigureRun, PreviewTestsTheSettingsAndComingBackRestoresActive) {
   Run("ok");
   const std::string before = Active();
   // The test saver runs briefly (SAVERS_RUN_MS reaches it too); the sheet closes before it.
-  setenv("SAVERS_RUN_MS", "1500", 1);
-  Run("click:1085,wait:300,cancel");
+  Run("click:1085,wait:300,cancel", 1500);
   EXPECT_FALSE(KeyExists(SetPath("Testing Current Settings")));
   EXPECT_EQ(Active(), before);
   // The test saver ends before its root goes away.
@@ -156,20 +116,18 @@ TEST_F(ConfigureRun, ModuleRowsClampTypedValuesAndFollowTheirSource) {
   const auto dump = Run("tab:1,slide:1099=10,type:1000=500,select:1170=2,spin:1148=up,spin:1148=down,"
                         "spin:1148=down,spin:1148=up,cancel");
   auto visible = [&](int id, const char* kind) {
-    const std::string wanted = "\"id\":" + std::to_string(id) + ",\"kind\":\"" + kind + "\"";
-    for (const auto& line : dump)
-      if (line.find(wanted) != std::string::npos) return line.find("\"visible\":true") != std::string::npos;
-    ADD_FAILURE() << "no control " << id;
-    return false;
+    const auto control = dump.First(kind, {{"id", id}});
+    if (!control) ADD_FAILURE() << "no control " << id;
+    return control && (*control)["visible"].toBool();
   };
-  EXPECT_NE(Find(dump, 1000, "edit", "99"), "");
-  EXPECT_NE(Find(dump, 1099, "trackbar", "99"), "");
+  EXPECT_TRUE(Shows(dump, 1000, "edit", "99"));
+  EXPECT_TRUE(Shows(dump, 1099, "trackbar", "99"));
   EXPECT_FALSE(visible(1090, "trackbar"));
   EXPECT_FALSE(visible(1001, "edit"));
   for (int id : {1180, 1190}) EXPECT_TRUE(visible(id, "trackbar")) << id;
   for (int id : {1200, 1210, 1149}) EXPECT_TRUE(visible(id, "edit")) << id;
   EXPECT_TRUE(visible(1148, "updown"));
-  EXPECT_NE(Find(dump, 1149, "edit", "9"), "");
+  EXPECT_TRUE(Shows(dump, 1149, "edit", "9"));
   // Row 0 is not sound-capable and keeps its fixed value.
   EXPECT_TRUE(visible(1099, "trackbar"));
 }
@@ -190,7 +148,7 @@ TEST_F(ConfigureRun, SoundPageTellsWhetherTheAnalyserWorksWithTheSaver) {
     if (c.version != 0)
       WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Aurvox", "Current Version", REG_DWORD, c.version);
     const auto dump = Run("tab:12,cancel");
-    EXPECT_NE(Find(dump, 1110, "edit", c.status), "") << c.status;
+    EXPECT_TRUE(Shows(dump, 1110, "edit", c.status)) << c.status;
   }
 }
 
@@ -200,11 +158,10 @@ TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
   for (int tab = 0; tab < 15; ++tab) answers += "tab:" + std::to_string(tab) + ",";
   const auto dump = Run(answers + "cancel");
   ASSERT_FALSE(uiLog_.empty());
-  EXPECT_NE(uiLog_.back().find("\"pages\":[\"Beziers\",\"Cyclics\",\"Pattern\",\"Plasma\",\"Polygons\",\"Spheres\","
-                               "\"Stain\",\"Star\",\"Vortex\",\"Effects\",\"Random\",\"Palette\",\"Sound\","
-                               "\"Main Settings\",\"Display\"]"),
-            std::string::npos)
-      << uiLog_.back();
+  EXPECT_EQ(support::Texts(uiLog_.entries().back(), "pages"),
+            (std::vector<std::string>{"Beziers", "Cyclics", "Pattern", "Plasma", "Polygons", "Spheres", "Stain", "Star",
+                                      "Vortex", "Effects", "Random", "Palette", "Sound", "Main Settings", "Display"}))
+      << uiLog_.text();
   struct Expected {
     int id;
     const char* kind;
@@ -233,40 +190,36 @@ TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
       // Display
       {1104, "button", "&Switch To"}, {2, "button", "&Test"}, {1040, "edit", "Default"},
   };
-  for (const Expected& e : table) EXPECT_NE(Find(dump, e.id, e.kind, e.text), "") << e.id << " " << e.text;
+  for (const Expected& e : table) EXPECT_TRUE(Shows(dump, e.id, e.kind, e.text)) << e.id << " " << e.text;
 
   // Rows and captions of two module pages, and the source choices of a row that is not
   // sound-capable and of one that is.
-  auto statics = std::set<std::string>{};
-  for (const auto& line : dump)
-    if (line.find("\"kind\":\"static\"") != std::string::npos || line.find("\"kind\":\"groupbox\"") != std::string::npos)
-      statics.insert(line);
-  auto hasStatic = [&](const std::string& text) {
-    for (const auto& line : statics)
-      if (line.find("\"text\":\"" + text + "\"") != std::string::npos) return true;
-    return false;
+  auto hasStatic = [&](const char* text) {
+    const support::Fields fields{{"text", QString(text)}};
+    return dump.Has("static", fields) || dump.Has("groupbox", fields);
   };
   for (const char* caption : {"Beziers", "Trail Length", "Number of Objects", "Planar Symmetry", "Collapse rate",
                               "Actv/Svd/Snd", "<unused>", "Mirroring/Border", "Current Mode:",
                               "Run screen saver in:", "Available Modes:", "Control Settings", "Source", "Animation method",
                               "Audio / Color Intensity", "Saved Settings", "CPU Usage"})
     EXPECT_TRUE(hasStatic(caption)) << caption;
-  const std::string setRandom = "\"items\":[\"Set\",\"Random\"]";
-  const std::string all =
-      "\"items\":[\"Set\",\"Random\",\"Oscillate\",\"Volume\",\"Left\",\"Right\",\"150Hz\",\"400Hz\",\"600Hz\","
-      "\"800Hz\",\"1KHz\",\"1.5KHz\",\"2KHz\",\"2.5KHz\",\"3.25KHz\",\"4KHz\",\"5KHz\",\"6.25KHz\",\"8KHz\","
-      "\"10KHz\",\"12.5KHz\",\"18KHz\"]";
-  bool sawShort = false, sawLong = false, sawSound = false;
-  for (const auto& line : dump) {
-    if (line.find("\"id\":1169,") != std::string::npos && line.find(setRandom) != std::string::npos) sawShort = true;
-    if (line.find("\"id\":1170,") != std::string::npos && line.find(all) != std::string::npos) sawLong = true;
-    if (line.find("\"id\":1285,") != std::string::npos && line.find("\"items\":[\"Unused\",\"Oscillate\"") !=
-                                                              std::string::npos)
-      sawSound = true;
-  }
-  EXPECT_TRUE(sawShort);
-  EXPECT_TRUE(sawLong);
-  EXPECT_TRUE(sawSound);
+  // The item lists of every control `id` (pages reuse ids).
+  const auto items = [&](int id) {
+    std::vector<std::vector<std::string>> all;
+    for (const QJsonObject& c : dump.All("", {{"id", id}})) all.push_back(support::Texts(c, "items"));
+    return all;
+  };
+  const std::vector<std::string> setRandom{"Set", "Random"};
+  const std::vector<std::string> all{"Set",   "Random",  "Oscillate", "Volume", "Left",    "Right",  "150Hz",   "400Hz",
+                                     "600Hz", "800Hz",   "1KHz",      "1.5KHz", "2KHz",    "2.5KHz", "3.25KHz", "4KHz",
+                                     "5KHz",  "6.25KHz", "8KHz",      "10KHz",  "12.5KHz", "18KHz"};
+  const auto any = [](const std::vector<std::vector<std::string>>& lists, auto&& fits) {
+    return std::any_of(lists.begin(), lists.end(), fits);
+  };
+  EXPECT_TRUE(any(items(1169), [&](const auto& list) { return list == setRandom; }));
+  EXPECT_TRUE(any(items(1170), [&](const auto& list) { return list == all; }));
+  EXPECT_TRUE(any(items(1285),
+                  [](const auto& list) { return list.size() >= 2 && list[0] == "Unused" && list[1] == "Oscillate"; }));
 }
 
 }  // namespace

@@ -1,69 +1,35 @@
 // Oruma.SCR end to end: the real program headless in a fresh root, ended as by a key press.
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
+#include <map>
 
-#include "layer/process.h"
 #include "oruma_fixture.h"
+#include "program.h"
 #include "settings_file.h"
 #include "win/files.h"
 #include "win/mapping.h"
-#include "win/process.h"
 
 namespace {
 
 class OrumaSaverRun : public OrumaTest {
  protected:
-  void SetUp() override {
-    OrumaTest::SetUp();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("SAVERS_SCREEN", "320x240", 1);
-    setenv("SAVERS_SEED", "4242", 1);
-  }
-  void TearDown() override {
-    for (const char* v : {"SAVERS_SCREEN", "SAVERS_RUN_MS", "SAVERS_SEED", "SAVERS_CAPTURE"}) unsetenv(v);
-    OrumaTest::TearDown();
-  }
-
   // Runs the saver; returns its exit code and sets elapsedMs.
-  DWORD Run(const std::string& args, int runMs, long* elapsedMs = nullptr) {
-    setenv("SAVERS_RUN_MS", std::to_string(runMs).c_str(), 1);
-    std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "Oruma.SCR did not end";
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
-    }
-    if (elapsedMs != nullptr)
-      *elapsedMs = static_cast<long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+  int Run(const std::vector<std::string>& args, int runMs, long* elapsedMs = nullptr) {
+    const auto run =
+        support::RunProgram({.program = ORUMA_PROGRAM, .args = args, .folder = dir(), .env = env_, .runMs = runMs});
+    if (elapsedMs != nullptr) *elapsedMs = run.elapsedMs;
     layer::ResetRegistryForTesting();  // read what the saver wrote
-    return code;
+    return run.exitCode;
   }
 
   std::string Export(const std::string& key) {
     const auto file = dir() / ("export" + std::to_string(++exports_) + ".reg");
-    // Through the shell: single quotes keep the backslashes.
-    const std::string line =
-        std::string("'") + REG_PROGRAM + "' export '" + key + "' '" + file.string() + "' > /dev/null";
-    EXPECT_EQ(std::system(line.c_str()), 0);
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    EXPECT_EQ(support::RunProgram({.program = REG_PROGRAM, .args = {"export", key, file.string()}}).exitCode, 0);
+    return support::ReadText(file);
   }
 
   int exports_ = 0;
+  std::map<std::string, std::string> env_ = support::Headless("320x240");
 
   // The lines of one key's section in an export.
   static std::string Section(const std::string& text, const std::string& key) {
@@ -79,7 +45,7 @@ constexpr char SaverKey[] = "HKEY_CURRENT_USER\\Control Panel\\Screen Saver.Orum
 
 TEST_F(OrumaSaverRun, RunsBothThreadsEndsWithinTheJoinsAndLeavesTheRegistryAsDesigned) {
   long elapsed = 0;
-  ASSERT_EQ(Run("/s", 1500, &elapsed), 0u);
+  ASSERT_EQ(Run({"/s"}, 1500, &elapsed), 0);
   // Start-up, the run, and both joins of at most 2 s each.
   EXPECT_LT(elapsed, 1500 + 4000 + 5000);
 
@@ -149,7 +115,7 @@ TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
     out << body;
   }
   layer::ResetRegistryForTesting();
-  ASSERT_EQ(Run("/S " + layer::QuoteArgument((dir() / "Calm.ORU").string()), 1200), 0u);
+  ASSERT_EQ(Run({"/S", (dir() / "Calm.ORU").string()}, 1200), 0);
   char active[260];
   ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
   EXPECT_STREQ(active, "[D] Star");
@@ -163,9 +129,9 @@ TEST_F(OrumaSaverRun, ABlockOfAnotherLayoutStopsTheSaverBeforeItsWindow) {
   auto* b = static_cast<SharedSoundBlock*>(MapViewOfFile(mine, FILE_MAP_ALL_ACCESS, 0, 0, SoundBlockSize));
   Set(b, blockSize, SoundBlockSize);
   Set(b, layoutVersion, 2);
-  setenv("SAVERS_CAPTURE", (dir() / "none.png").c_str(), 1);
+  env_["SAVERS_CAPTURE"] = (dir() / "none.png").string();
   long elapsed = 0;
-  Run("/s", 5000, &elapsed);
+  Run({"/s"}, 5000, &elapsed);
   EXPECT_LT(elapsed, 5000);  // ended at once, not after the run time
   EXPECT_EQ(Get(b, mismatchCode), 2);
   EXPECT_EQ(Get(b, saverError), 1);

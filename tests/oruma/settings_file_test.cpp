@@ -2,17 +2,18 @@
 
 #include "settings_file.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "module_table.h"
 #include "oruma_fixture.h"
+#include "read_file.h"
 #include "win/dialog.h"
 #include "win/system.h"
 
@@ -35,19 +36,7 @@ class SettingsFileTest : public OrumaTest {
     layer::automation::ResetForTesting();
   }
   // The message boxes logged so far.
-  std::vector<QJsonObject> Boxes() const {
-    std::vector<QJsonObject> boxes;
-    std::ifstream in(dir() / "ui.log");
-    for (std::string line; std::getline(in, line);) {
-      const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-      if (o["kind"].toString() == "messagebox") boxes.push_back(o);
-    }
-    return boxes;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::vector<QJsonObject> Boxes() const { return support::JsonLog::Read(dir() / "ui.log").All("messagebox"); }
   // A key's tree as text: every value (type and bytes) and subkey, relative to the key.
   static std::string Tree(const std::string& path) {
     std::ostringstream out;
@@ -180,7 +169,7 @@ TEST_F(SettingsFileTest, WriterLaysOutRecordsByteForByteInEnumerationOrder) {
   WriteNumberAt(SetPath("P"), "Priority", 4, 32);
   const std::string one = (dir() / "one.ORU").string();
   ASSERT_EQ(WriteSettingsFile(SetPath("P").c_str(), one.c_str()), 1);
-  EXPECT_EQ(Slurp(one), Le(SettingsFileMagic) + Encode({"", "Priority", REG_BINARY, Le(32)}));
+  EXPECT_EQ(support::ReadText(one), Le(SettingsFileMagic) + Encode({"", "Priority", REG_BINARY, Le(32)}));
 
   // The set's own values first, then each subkey depth first; "Modules" has no values.
   WriteNumberAt(PalettePath("T"), "Seconds", 2, 15);
@@ -191,17 +180,17 @@ TEST_F(SettingsFileTest, WriterLaysOutRecordsByteForByteInEnumerationOrder) {
   WriteValue(SetPath("T"), "Note", REG_SZ, std::string("hi\0", 3));
   const std::string tree = (dir() / "tree.ORU").string();
   ASSERT_EQ(WriteSettingsFile(SetPath("T").c_str(), tree.c_str()), 1);
-  EXPECT_EQ(Slurp(tree), Le(SettingsFileMagic) + Encode({"", "ShowName", REG_BINARY, Le(1)}) +
-                             Encode({"", "Note", REG_SZ, std::string("hi\0", 3)}) +
-                             Encode({"Modules\\Bezier", "Control0", REG_BINARY, Le(3)}) +
-                             Encode({"Modules\\Bezier", "Check0", REG_BINARY, Le(2)}) +
-                             Encode({"Modules\\Star", "Control0", REG_BINARY, Le(20)}) +
-                             Encode({"Palette", "Seconds", REG_BINARY, Le(15, 2)}));
+  EXPECT_EQ(support::ReadText(tree), Le(SettingsFileMagic) + Encode({"", "ShowName", REG_BINARY, Le(1)}) +
+                                         Encode({"", "Note", REG_SZ, std::string("hi\0", 3)}) +
+                                         Encode({"Modules\\Bezier", "Control0", REG_BINARY, Le(3)}) +
+                                         Encode({"Modules\\Bezier", "Check0", REG_BINARY, Le(2)}) +
+                                         Encode({"Modules\\Star", "Control0", REG_BINARY, Le(20)}) +
+                                         Encode({"Palette", "Seconds", REG_BINARY, Le(15, 2)}));
 
   // A key that cannot be opened leaves a file of the magic alone, and says so.
   const std::string none = (dir() / "none.ORU").string();
   EXPECT_EQ(WriteSettingsFile(SetPath("Nothing").c_str(), none.c_str()), 0);
-  EXPECT_EQ(Slurp(none), Le(SettingsFileMagic));
+  EXPECT_EQ(support::ReadText(none), Le(SettingsFileMagic));
 }
 
 TEST_F(SettingsFileTest, WriterLeavesOutWhatIsPastTheFormatsLimits) {
@@ -213,9 +202,9 @@ TEST_F(SettingsFileTest, WriterLeavesOutWhatIsPastTheFormatsLimits) {
   WriteNumberAt(SetPath("L") + "\\" + std::string(35, 'k'), "Control0", 4, 2);
   const std::string file = (dir() / "L.ORU").string();
   EXPECT_EQ(WriteSettingsFile(SetPath("L").c_str(), file.c_str()), 0);
-  EXPECT_EQ(Slurp(file), Le(SettingsFileMagic) + Encode({"", "Priority", REG_BINARY, Le(32)}) +
-                             Encode({"", "Full", REG_BINARY, std::string(128, 'd')}) +
-                             Encode({std::string(35, 'k'), "Control0", REG_BINARY, Le(2)}));
+  EXPECT_EQ(support::ReadText(file), Le(SettingsFileMagic) + Encode({"", "Priority", REG_BINARY, Le(32)}) +
+                                         Encode({"", "Full", REG_BINARY, std::string(128, 'd')}) +
+                                         Encode({std::string(35, 'k'), "Control0", REG_BINARY, Le(2)}));
 }
 
 TEST_F(SettingsFileTest, EveryPresetSetSurvivesExportAndImportUnderAnotherName) {

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "isaac.h"
+#include "json_log.h"
 #include "layer/automation.h"
 #include "quorvel_data.h"
 #include "resource.h"
@@ -36,12 +36,7 @@ class Dialogs : public FreshRoot {
   static void Set(const char* key, const char* value) { WritePrivateProfileStringA(kIniSection, key, value, kIniFile); }
   static int Get(const char* key) { return static_cast<int>(GetPrivateProfileIntA(kIniSection, key, -999, kIniFile)); }
   static LRESULT Selected(HWND dlg, int id) { return SendDlgItemMessageA(dlg, id, CB_GETCURSEL, 0, 0); }
-  std::string Log() const {
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  support::JsonLog Log() const { return support::JsonLog::Read(log_); }
   std::filesystem::path log_;
 };
 
@@ -102,11 +97,18 @@ TEST_F(Dialogs, ErasingTwiceReportsTheSecondTimeThatItIsGone) {
   CloseHandle(file);
   SendMessageA(dlg, WM_COMMAND, IDC_ERASE, 0);
   SendMessageA(dlg, WM_COMMAND, IDC_ERASE, 0);
-  const std::string log = Log();
-  const auto erased = log.find("The current population has been erased.");
-  const auto already = log.find("Population already erased.");
-  ASSERT_NE(erased, std::string::npos) << log;
-  ASSERT_NE(already, std::string::npos) << log;
+  const support::JsonLog log = Log();
+  // The place of the first message box saying `text`, or -1.
+  const auto box = [&](const std::string& text) {
+    for (std::size_t i = 0; i < log.size(); ++i)
+      if (support::Matches(log[i], "messagebox", {}) && support::Text(log[i], "text").find(text) != std::string::npos)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const int erased = box("The current population has been erased.");
+  const int already = box("Population already erased.");
+  ASSERT_GE(erased, 0) << log.text();
+  ASSERT_GE(already, 0) << log.text();
   EXPECT_LT(erased, already);
   EXPECT_TRUE(IsWindow(dlg));  // the dialog stays open
   DestroyWindow(dlg);

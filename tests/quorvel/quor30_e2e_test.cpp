@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <vector>
 
-#include "layer/process.h"
+#include "program.h"
 #include "test_root.h"
 #include "win/files.h"
-#include "win/process.h"
 #include "win/profile.h"
 
 namespace {
@@ -23,16 +23,7 @@ class Quor30Run : public FreshRoot {
  protected:
   void SetUp() override {
     FreshRoot::SetUp();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("SAVERS_SCREEN", "800x600", 1);
-    setenv("SAVERS_SEED", "4242", 1);
-    unsetenv("SAVERS_CAPTURE");
     Set("sound", "0");
-  }
-  void TearDown() override {
-    for (const char* v : {"SAVERS_SCREEN", "SAVERS_RUN_MS", "SAVERS_SEED", "SAVERS_CAPTURE", "SAVERS_ANSWERS"})
-      unsetenv(v);
-    FreshRoot::TearDown();
   }
   static void Set(const char* key, const char* value) {
     WritePrivateProfileStringA("Screen Saver.Quorvel 3.0", key, value, "control.ini");
@@ -40,24 +31,17 @@ class Quor30Run : public FreshRoot {
   static int Get(const char* key) {
     return static_cast<int>(GetPrivateProfileIntA("Screen Saver.Quorvel 3.0", key, -999, "control.ini"));
   }
-  DWORD Run(const std::string& args, int runMs = 1500) {
-    setenv("SAVERS_RUN_MS", std::to_string(runMs).c_str(), 1);
-    std::string line = layer::QuoteArgument(QUOR30_PROGRAM) + " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
-    if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "Quor30 did not end";
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
-    }
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code;
+  int Run(const std::string& args, int runMs = 1500, std::optional<std::string> answers = {}) {
+    return support::RunProgram({.program = QUOR30_PROGRAM,
+                                .args = {args},
+                                .folder = dir(),
+                                .env = env_,
+                                .answers = answers,
+                                .runMs = runMs,
+                                .timeoutMs = 120000})
+        .exitCode;
   }
+  std::map<std::string, std::string> env_ = support::Headless("800x600");
   Bytes Population() const {
     std::ifstream in(driveC() / "WINDOWS" / "SYSTEM" / "quor30.dat", std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -74,7 +58,7 @@ class Quor30Run : public FreshRoot {
 
 TEST_F(Quor30Run, APopulationSavedAtTheEndIsLoadedByTheNextRun) {
   Set("population", "8");
-  EXPECT_EQ(Run("/s"), 0u);
+  EXPECT_EQ(Run("/s"), 0);
   const Bytes first = Population();
   ASSERT_GE(first.size(), 4u + 534);
   const int count = I32(first, 0);
@@ -82,7 +66,7 @@ TEST_F(Quor30Run, APopulationSavedAtTheEndIsLoadedByTheNextRun) {
   EXPECT_GE(count, 1);
 
   Set("startNew", "0");
-  EXPECT_EQ(Run("/s", 800), 0u);
+  EXPECT_EQ(Run("/s", 800), 0);
   const Bytes second = Population();
   int kept = 0;
   const std::set<int> before = Ids(first);
@@ -94,12 +78,11 @@ TEST_F(Quor30Run, APopulationSavedAtTheEndIsLoadedByTheNextRun) {
 TEST_F(Quor30Run, TheSavedSettingsAreUsedAndTheDialogWritesThemBack) {
   Set("population", "1");
   Set("chance", "-1");
-  EXPECT_EQ(Run("/s", 500), 0u);
+  EXPECT_EQ(Run("/s", 500), 0);
   const Bytes saved = Population();
   ASSERT_GE(saved.size(), 4u);
   EXPECT_LE(I32(saved, 0), 3);  // one biot and perhaps its first young
-  setenv("SAVERS_ANSWERS", "ok", 1);
-  EXPECT_EQ(Run("/c", 5000), 0u);
+  EXPECT_EQ(Run("/c", 5000, "ok"), 0);
   EXPECT_EQ(Get("chance"), 0);  // 41 matches no entry: "None" was shown and stored
   EXPECT_EQ(Get("population"), 1);
   EXPECT_EQ(Get("friction"), 5);
@@ -108,8 +91,8 @@ TEST_F(Quor30Run, TheSavedSettingsAreUsedAndTheDialogWritesThemBack) {
 
 TEST_F(Quor30Run, TheLastFrameShowsBiots) {
   const auto picture = dir() / "frame.png";
-  setenv("SAVERS_CAPTURE", picture.c_str(), 1);
-  EXPECT_EQ(Run("/s", 1500), 0u);
+  env_["SAVERS_CAPTURE"] = picture.string();
+  EXPECT_EQ(Run("/s", 1500), 0);
   QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull());
   int lit = 0;

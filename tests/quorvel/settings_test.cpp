@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "quor_world.h"
+#include "read_file.h"
 #include "win/profile.h"
 
 namespace {
@@ -19,12 +20,7 @@ class Settings : public QuorWorld {
     env_ = std::make_unique<Environment>(nullptr);
   }
   void Set(const char* key, const char* value) { WritePrivateProfileStringA(kIniSection, key, value, kIniFile); }
-  std::string Ini() const {
-    std::ifstream in(driveC() / "WINDOWS" / "control.ini");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Ini() const { return support::ReadText(driveC() / "WINDOWS" / "control.ini"); }
 };
 
 TEST_F(Settings, NoFileKeepsTheDefaults) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "regfile.h"
 #include "test_root.h"
 #include "win/registry.h"
@@ -23,30 +23,13 @@ struct RegRun {
   std::string err;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes(std::filesystem::file_size(path), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-std::string ShellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 std::vector<BYTE> Bytes(std::string_view s) { return std::vector<BYTE>(s.begin(), s.end()); }
 
 class RegToolTest : public FreshRoot {
  protected:
   RegRun Reg(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(REG_PROGRAM);
-    for (const std::string& arg : args) command += " " + ShellQuote(arg);
-    command += " </dev/null >" + ShellQuote((dir() / "out").string()) + " 2>" + ShellQuote((dir() / "err").string());
-    int status = std::system(command.c_str());
-    return RegRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir() / "out"), ReadFile(dir() / "err")};
+    const auto run = support::RunProgram({.program = REG_PROGRAM, .args = args});
+    return RegRun{run.exitCode, run.out, run.err};
   }
 
   static HKEY Create(const char* path) {
@@ -106,7 +89,7 @@ TEST_F(RegToolTest, ExportDeleteImportGivesTheSameTree) {
   const std::string file = (dir() / "saved.reg").string();
   RegRun exported = Reg({"export", "HKCU\\Control Panel\\Screen Saver.Oruma", file});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_EQ(ReadFile(file).substr(0, 10), "REGEDIT4\n\n");
+  EXPECT_EQ(support::ReadText(file).substr(0, 10), "REGEDIT4\n\n");
   ASSERT_EQ(Reg({"delete", "HKEY_CURRENT_USER\\Control Panel\\Screen Saver.Oruma", "/f"}).status, 0);
   EXPECT_EQ(Dump("Control Panel\\Screen Saver.Oruma"), "<missing>");
 
@@ -115,7 +98,7 @@ TEST_F(RegToolTest, ExportDeleteImportGivesTheSameTree) {
   EXPECT_EQ(Dump("Control Panel\\Screen Saver.Oruma"), before);
   const std::string again = (dir() / "again.reg").string();
   ASSERT_EQ(Reg({"export", "HKCU\\Control Panel\\Screen Saver.Oruma", again}).status, 0);
-  EXPECT_EQ(ReadFile(again), ReadFile(file));
+  EXPECT_EQ(support::ReadText(again), support::ReadText(file));
 }
 
 TEST_F(RegToolTest, QueryPrintsKeysAndValuesAsWindowsDoes) {
@@ -266,7 +249,7 @@ TEST_F(RegToolTest, ExportReplacesAnExistingFileWhole) {
   Set(key, "v", REG_DWORD, {1, 0, 0, 0});
   RegCloseKey(key);
   ASSERT_EQ(Reg({"export", "HKCU\\Software\\Small", file.string(), "/y"}).status, 0);
-  EXPECT_EQ(ReadFile(file), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Small]\n\"v\"=dword:00000001\n\n");
+  EXPECT_EQ(support::ReadText(file), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Small]\n\"v\"=dword:00000001\n\n");
   std::vector<std::string> leftovers;
   for (const auto& entry : std::filesystem::directory_iterator(dir())) leftovers.push_back(entry.path().filename());
   EXPECT_EQ(std::count_if(leftovers.begin(), leftovers.end(),
@@ -311,9 +294,9 @@ TEST_F(RegToolTest, ExportLeavesAnExistingFileWithoutY) {
   RegRun run = Reg({"export", "HKCU\\Software\\Small", file.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ERROR: The file " + file.string() + " already exists; add /y to overwrite it.\n");
-  EXPECT_EQ(ReadFile(file), "mine");
+  EXPECT_EQ(support::ReadText(file), "mine");
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\Small", file.string(), "/y"}).status, 0);
-  EXPECT_EQ(ReadFile(file), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Small]\n\n");
+  EXPECT_EQ(support::ReadText(file), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Small]\n\n");
 }
 
 // A pipe given as the file fails at once instead of waiting for a writer.
@@ -371,7 +354,7 @@ TEST_F(RegToolTest, LargeFilesImportAndExportWhole) {
   section.values.insert(section.values.begin(), reg::FileValue{"one line", false, 7, oneLine});
   const std::string exported = (dir() / "exported.reg").string();
   ASSERT_EQ(Reg({"export", "HKCU\\Software\\Large", exported}).status, 0);
-  const std::string text = ReadFile(exported);
+  const std::string text = support::ReadText(exported);
   ASSERT_GT(text.size(), 3u << 20);
   EXPECT_TRUE(text == std::string(reg::kFileHeader) + *reg::FormatSection(section));
 }
@@ -393,7 +376,7 @@ TEST_F(RegToolTest, DeepTreesExportAndQuery) {
   RegCloseKey(key);
   const std::string file = (dir() / "deep.reg").string();
   ASSERT_EQ(Reg({"export", "HKCU\\Software\\Deep", file}).status, 0);
-  const std::string text = ReadFile(file);
+  const std::string text = support::ReadText(file);
   std::string bottom = "[HKEY_CURRENT_USER\\Software\\Deep";
   for (int i = 0; i < kDepth; ++i) bottom += "\\d";
   EXPECT_NE(text.find(bottom + "]\n\"bottom\"=dword:00000007\n"), std::string::npos);

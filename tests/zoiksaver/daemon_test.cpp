@@ -3,11 +3,8 @@
 // ends it. The daemon refuses to run as root, so a test run as root runs it as "nobody".
 // Also the settings preview: a small window given with --root --window-id.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +14,12 @@
 #include <sstream>
 #include <thread>
 
+#include "program.h"
 #include "test_root.h"
+#include "wait.h"
 #include "x_parent_window.h"
 #include "x_screen.h"
 #include "xvfb.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -33,15 +30,7 @@ constexpr int kScreenHeight = 480;
 constexpr std::uint32_t kDesktop = 0x2a7fd4;
 constexpr uid_t kNobody = 65534;
 
-template <typename F>
-bool WaitFor(F done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return done();
-}
+using support::WaitUntil;
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -51,17 +40,10 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-std::string Text(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The log and the population agree and are whole: the last entry is a full statistics block
 // of a run the user (or the daemon) ended, and the population file holds that many Zoiklings.
 void ExpectSavedWhole(const fs::path& folder) {
-  const std::string log = Text(folder / "ZoikStat.dat");
+  const std::string log = support::ReadText(folder / "ZoikStat.dat");
   const std::size_t last = log.rfind("Final Population:     ");
   ASSERT_NE(last, std::string::npos) << log;
   const std::string tail = log.substr(last);
@@ -69,7 +51,7 @@ void ExpectSavedWhole(const fs::path& folder) {
   EXPECT_EQ(tail.find("Restarting"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - 2), "\n\n") << log;
   const int final = std::atoi(tail.c_str() + std::string("Final Population:     ").size());
-  const std::string population = Text(folder / "Zoikling.dat");
+  const std::string population = support::ReadText(folder / "Zoikling.dat");
   ASSERT_FALSE(population.empty());
   EXPECT_EQ(std::atoi(population.c_str()), final);
 }
@@ -112,13 +94,10 @@ class UnderDaemon : public FreshRoot {
   }
 
   void TearDown() override {
-    if (daemon_ > 0) {
-      kill(daemon_, SIGTERM);
-      int status = 0;
-      if (!WaitFor([&] { return waitpid(daemon_, &status, WNOHANG) == daemon_; }, 10000)) {
-        kill(daemon_, SIGKILL);
-        waitpid(daemon_, &status, 0);
-      }
+    if (daemon_ != nullptr) {
+      daemon_->Signal(SIGTERM);
+      WaitUntil([&] { return !daemon_->Running(); }, 10000);
+      daemon_.reset();  // killed if it is still there
     }
     FreshRoot::TearDown();
   }
@@ -126,39 +105,26 @@ class UnderDaemon : public FreshRoot {
   fs::path SystemFolder() const { return root() / "drive_c" / "WINDOWS" / "SYSTEM"; }
 
   // Starts `args` as the daemon's user with its environment; output goes to the test's log.
-  pid_t Spawn(std::vector<std::string> args) {
+  std::unique_ptr<support::RunningProgram> Spawn(std::vector<std::string> args) {
     if (asRoot_) args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    std::vector<std::string> env = {"HOME=" + home_.string(), "DISPLAY=" + xvfb_.display(), "PATH=/usr/bin:/bin",
-                                    "SAVERS_ROOT=" + root().string()};
-    if (const char* seed = std::getenv("SAVERS_SEED")) env.push_back(std::string("SAVERS_SEED=") + seed);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (dir() / "daemon.log").string();
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    support::ProgramRun run{.program = args[0],
+                            .args = std::vector<std::string>(args.begin() + 1, args.end()),
+                            .env = {{"HOME", home_.string()},
+                                    {"DISPLAY", xvfb_.display()},
+                                    {"PATH", "/usr/bin:/bin"},
+                                    {"SAVERS_ROOT", root().string()}},
+                            .cleanEnvironment = true,
+                            .logs = false,
+                            .outputFile = dir() / "daemon.log"};
+    if (const char* seed = std::getenv("SAVERS_SEED")) run.env["SAVERS_SEED"] = seed;
+    auto program = std::make_unique<support::RunningProgram>(std::move(run));
+    return program->started() ? std::move(program) : nullptr;
   }
 
   // Runs a command to its end; its exit code, or -1 when it fails or takes too long.
   int Run(std::vector<std::string> args, int ms = 15000) {
-    const pid_t pid = Spawn(std::move(args));
-    if (pid < 0) return -1;
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto program = Spawn(std::move(args));
+    return program != nullptr ? program->Wait(ms).exitCode : -1;
   }
 
   // The daemon's window that holds the saver's window, as the server shows them.
@@ -180,7 +146,7 @@ class UnderDaemon : public FreshRoot {
   std::unique_ptr<XScreen> screen_;
   bool asRoot_ = false;
   fs::path home_, program_;
-  pid_t daemon_ = -1;
+  std::unique_ptr<support::RunningProgram> daemon_;
 };
 
 TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
@@ -190,20 +156,20 @@ TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
   ASSERT_TRUE(screen_->Open());
 
   daemon_ = Spawn({"xscreensaver", "-no-splash"});
-  ASSERT_GT(daemon_, 0);
-  ASSERT_TRUE(WaitFor(
+  ASSERT_NE(daemon_, nullptr);
+  ASSERT_TRUE(WaitUntil(
       [&] {
         return Run({"xscreensaver-command", "-time"}, 5000) == 0;
       },
       20000))
       << "the daemon did not come up\n"
-      << Text(dir() / "daemon.log");
+      << support::ReadText(dir() / "daemon.log");
   ASSERT_EQ(Run({"xscreensaver-command", "-activate"}), 0);
 
   // The saver's window is a child of the daemon's window and fills it.
   std::optional<Nesting> nesting;
-  ASSERT_TRUE(WaitFor([&] { return (nesting = SaverInDaemonWindow()).has_value(); }, 30000))
-      << Text(dir() / "daemon.log");
+  ASSERT_TRUE(WaitUntil([&] { return (nesting = SaverInDaemonWindow()).has_value(); }, 30000))
+      << support::ReadText(dir() / "daemon.log");
   EXPECT_EQ(nesting->saverWindow.x, 0);
   EXPECT_EQ(nesting->saverWindow.y, 0);
   EXPECT_EQ(nesting->saverWindow.width, nesting->daemonWindow.width);
@@ -213,7 +179,7 @@ TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
   // Its first frames show the desktop from before the daemon blanked the screen, with the
   // Zoiklings on it: not the daemon's black.
   double share = 0;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         share = DesktopShare(screen_->Pixels(0, 0, kScreenWidth, kScreenHeight));
         return share > 0.7;
@@ -222,13 +188,13 @@ TEST_F(UnderDaemon, RunsInItsWindowOnTheDesktopAndSavesWhenDeactivated) {
       << "desktop share " << share;
 
   // It runs in the root's system folder, not in the user's home.
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(SystemFolder() / "ZoikStat.dat"); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(SystemFolder() / "ZoikStat.dat"); }, 10000));
   EXPECT_FALSE(fs::exists(home_ / "ZoikStat.dat"));
 
   ASSERT_EQ(Run({"xscreensaver-command", "-deactivate"}), 0);
-  EXPECT_TRUE(WaitFor([&] { return !FindByClass(screen_->Tree(), "OWLScreenSaverClass"); }, 20000));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(SystemFolder() / "Zoikling.dat"); }, 20000))
-      << Text(dir() / "daemon.log");
+  EXPECT_TRUE(WaitUntil([&] { return !FindByClass(screen_->Tree(), "OWLScreenSaverClass"); }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(SystemFolder() / "Zoikling.dat"); }, 20000))
+      << support::ReadText(dir() / "daemon.log");
   // The population file is renamed into place once whole, after the log's last entry.
   ExpectSavedWhole(SystemFolder());
 }
@@ -240,10 +206,10 @@ TEST_F(UnderDaemon, PreviewStaysInsideTheGivenWindow) {
   ASSERT_TRUE(screen_->Open());
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", preview.id());
-  const pid_t saver = Spawn({program_.string(), "--root", "--window-id", id});
-  ASSERT_GT(saver, 0);
+  const auto saver = Spawn({program_.string(), "--root", "--window-id", id});
+  ASSERT_NE(saver, nullptr);
 
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         const auto children = preview.Children();
         if (children.size() != 1 || !preview.Viewable(children[0])) return false;
@@ -254,7 +220,7 @@ TEST_F(UnderDaemon, PreviewStaysInsideTheGivenWindow) {
       << "the saver's window does not fill the preview window";
   EXPECT_EQ(FindByClass(screen_->Tree(1), "OWLScreenSaverClass"), nullptr) << "the saver covers the screen";
   // The Zoiklings crawl inside the preview.
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         const auto pixels = preview.Pixels();
         return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != 0; });
@@ -263,10 +229,9 @@ TEST_F(UnderDaemon, PreviewStaysInsideTheGivenWindow) {
 
   // The settings close the preview: the saver ends and saves.
   preview.Destroy();
-  int status = 0;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(saver, &status, WNOHANG) == saver; }, 20000))
-      << "the saver outlived its window";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const support::ProgramResult run = saver->Wait(20000);
+  ASSERT_TRUE(run.ended) << "the saver outlived its window";
+  EXPECT_EQ(run.exitCode, 0);
   ExpectSavedWhole(SystemFolder());
 }
 

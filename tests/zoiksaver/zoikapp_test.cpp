@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "layer/host.h"
+#include "read_file.h"
 #include "test_root.h"
 #include "win/crt.h"
 
@@ -51,10 +52,7 @@ class ZoikWindowEnd : public FreshRoot {
   }
   std::string Log() const {
     if (ZoikStat != nullptr) std::fflush(ZoikStat);
-    std::ifstream in(dir() / "ZoikStat.dat");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return support::ReadText(dir() / "ZoikStat.dat");
   }
 };
 

@@ -6,14 +6,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
-#include <sstream>
 
-#include "layer/process.h"
+#include "program.h"
 #include "test_root.h"
 #include "win/files.h"
-#include "win/process.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -22,53 +21,22 @@ namespace {
 
 class ZoikSaverRun : public FreshRoot {
  protected:
-  void SetUp() override {
-    FreshRoot::SetUp();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("SAVERS_SCREEN", "640x480", 1);
-    setenv("SAVERS_SEED", "4242", 1);
-    unsetenv("SAVERS_CAPTURE");
-  }
-  void TearDown() override {
-    unsetenv("SAVERS_SCREEN");
-    unsetenv("SAVERS_RUN_MS");
-    unsetenv("SAVERS_SEED");
-    unsetenv("SAVERS_CAPTURE");
-    FreshRoot::TearDown();
-  }
-
-  PROCESS_INFORMATION Start(const std::string& args, int runMs) {
-    setenv("SAVERS_RUN_MS", std::to_string(runMs).c_str(), 1);
-    std::string line = layer::QuoteArgument(ZOIKSAVER_PROGRAM) + " " + args;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &pi));
-    return pi;
+  support::ProgramRun Saver(const std::string& args, int runMs) const {
+    return {.program = ZOIKSAVER_PROGRAM,
+            .args = support::SplitArgs(args),
+            .folder = dir(),
+            .env = env_,
+            .runMs = runMs,
+            .timeoutMs = 120000};
   }
 
   // Runs ZoikSaver in the test's folder; returns its exit code.
-  DWORD Run(const std::string& args, int runMs = 1500) {
-    PROCESS_INFORMATION pi = Start(args, runMs);
-    if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "ZoikSaver did not end";
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 10000);
-    }
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code;
-  }
+  int Run(const std::string& args, int runMs = 1500) const { return support::RunProgram(Saver(args, runMs)).exitCode; }
 
-  std::string Text(const std::string& name) const {
-    std::ifstream in(dir() / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Text(const std::string& name) const { return support::ReadText(dir() / name); }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(dir() / name) << text; }
+
+  std::map<std::string, std::string> env_ = support::Headless("640x480");
 
   // The number after a label on its last line in the log.
   static int Last(const std::string& log, const std::string& label) {
@@ -97,7 +65,7 @@ std::string Zoikling(int id, bool awake, const std::string& points) {
 }
 
 TEST_F(ZoikSaverRun, FirstRunMakesAPopulationAndTheNextLoadsIt) {
-  EXPECT_EQ(Run("/s"), 0u);
+  EXPECT_EQ(Run("/s"), 0);
   const std::string log = Text("ZoikStat.dat");
   EXPECT_EQ(log.rfind("Starting Zoiklings\n", 0), 0u) << log;
   EXPECT_EQ(log.find("Original Population"), std::string::npos);
@@ -114,7 +82,7 @@ TEST_F(ZoikSaverRun, FirstRunMakesAPopulationAndTheNextLoadsIt) {
   const std::string saved = Text("Zoikling.dat");
   EXPECT_EQ(FirstNumber(saved), final);
 
-  EXPECT_EQ(Run("/s"), 0u);
+  EXPECT_EQ(Run("/s"), 0);
   const std::string second = Text("ZoikStat.dat");
   EXPECT_EQ(Occurrences(second, "Starting Zoiklings\n"), 2);
   EXPECT_NE(second.find("Original Population:  " + std::to_string(final) + "\n"), std::string::npos) << second;
@@ -123,7 +91,7 @@ TEST_F(ZoikSaverRun, FirstRunMakesAPopulationAndTheNextLoadsIt) {
 
 TEST_F(ZoikSaverRun, TheFirstPopulationFitsTheScreen) {
   // 639 x 479 / 500 Zoiklings; a zero-length run keeps them all.
-  EXPECT_EQ(Run("/s", 0), 0u);
+  EXPECT_EQ(Run("/s", 0), 0);
   EXPECT_EQ(Last(Text("ZoikStat.dat"), "Number New Zoiklings: "), 612);
 }
 
@@ -141,8 +109,8 @@ std::string AwakeCrowd(int count, int firstId) {
 
 TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
   Write("Zoikling.dat", "61\n100\n" + Zoikling(1, false, "2\n(2000,1500)\n(2001,1500)") + AwakeCrowd(60, 2));
-  setenv("SAVERS_CAPTURE", (dir() / "frame.png").c_str(), 1);
-  EXPECT_EQ(Run("/s", 1000), 0u);
+  env_["SAVERS_CAPTURE"] = (dir() / "frame.png").string();
+  EXPECT_EQ(Run("/s", 1000), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  61\n"), std::string::npos);
   EXPECT_EQ(Text("ZoikStat.dat").find("Restarting"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir() / "frame.png"));
@@ -174,12 +142,10 @@ TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
 TEST_F(ZoikSaverRun, AllDormantRestartsWithTheSamePopulationAwake) {
   Write("Zoikling.dat",
         "2\n10\n" + Zoikling(1, false, "2\n(50,50)\n(51,50)") + Zoikling(2, false, "2\n(90,90)\n(91,90)"));
-  PROCESS_INFORMATION pi = Start("/s", 600000);
-  for (int i = 0; i < 600 && Occurrences(Text("ZoikStat.dat"), "Restarting Zoiklings!\n\n") < 3; ++i) Sleep(100);
-  TerminateProcess(pi.hProcess, 9);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  {
+    support::RunningProgram saver(Saver("/s", 600000));
+    for (int i = 0; i < 600 && Occurrences(Text("ZoikStat.dat"), "Restarting Zoiklings!\n\n") < 3; ++i) Sleep(100);
+  }  // killed
   const std::string log = Text("ZoikStat.dat");
   EXPECT_GE(Occurrences(log, "Restarting Zoiklings!\n\n"), 1) << log;
   const int restarts = Occurrences(log, "Restarting Zoiklings!");
@@ -190,14 +156,14 @@ TEST_F(ZoikSaverRun, AllDormantRestartsWithTheSamePopulationAwake) {
 }
 
 TEST_F(ZoikSaverRun, ConfigurationEndsAtOnce) {
-  EXPECT_EQ(Run("/c", 60000), 0u);
+  EXPECT_EQ(Run("/c", 60000), 0);
   EXPECT_FALSE(fs::exists(dir() / "Zoikling.dat"));
 }
 
 TEST_F(ZoikSaverRun, DamagedPopulationKeepsTheGoodRecords) {
   Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") + Zoikling(2, true, "0") +
                             Zoikling(3, true, "2\n(90,90)\n(91,90)") + "garbage\n");
-  EXPECT_EQ(Run("/s", 500), 0u);
+  EXPECT_EQ(Run("/s", 500), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  2\n"), std::string::npos) << Text("ZoikStat.dat");
   EXPECT_FALSE(fs::exists(dir() / "Zoik.dbg"));
 }
@@ -209,7 +175,7 @@ TEST_F(ZoikSaverRun, DirectionOutOfRangeIsReportedAndLosesNothing) {
       "2\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
       std::regex_replace(Zoikling(2, true, "2\n(5,5)\n(6,5)"), std::regex("\n1\n20000\n"), "\n4\n20000\n");
   Write("Zoikling.dat", population);
-  EXPECT_EQ(Run("/s", 5000), 1u);
+  EXPECT_EQ(Run("/s", 5000), 1);
   EXPECT_EQ(Text("Zoik.dbg"), "ERROR: Dir = 4\n");
   EXPECT_EQ(Text("Zoikling.dat"), population);
 }
@@ -224,25 +190,25 @@ TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
   for (const char* text : {"", "garbage", "0\n10\n", "2\n10\n1\n"}) {
     SCOPED_TRACE(text);
     Write("Zoikling.dat", text);
-    EXPECT_EQ(Run("/s", 300), 0u);
+    EXPECT_EQ(Run("/s", 300), 0);
     EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
   }
   fs::remove(dir() / "Zoikling.dat");
   ASSERT_EQ(mkfifo((dir() / "Zoikling.dat").c_str(), 0600), 0);
-  EXPECT_EQ(Run("/s", 300), 0u);
+  EXPECT_EQ(Run("/s", 300), 0);
   EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
 }
 
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
   fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
-  EXPECT_EQ(Run("/s", 300), 2u);
+  EXPECT_EQ(Run("/s", 300), 2);
   EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), kFreshAfterARun) << Text("ZoikStat.dat");
 }
 
 // A temporary file of a save killed before its rename goes with the next save.
 TEST_F(ZoikSaverRun, SaveClearsTemporariesOfAKilledSave) {
   Write(".Zoikling.dat.~AbC123", "half a population");
-  EXPECT_EQ(Run("/s", 300), 0u);
+  EXPECT_EQ(Run("/s", 300), 0);
   EXPECT_FALSE(fs::exists(dir() / ".Zoikling.dat.~AbC123"));
   EXPECT_TRUE(fs::exists(dir() / "Zoikling.dat"));
 }
@@ -265,20 +231,15 @@ TEST_F(ZoikSaverRun, EndSignalsSaveEverythingAtAnyMoment) {
   std::uniform_int_distribution<int> after(0, 1200);
   for (int run = 0; run < 20; ++run) {
     const int signal = run % 4 == 3 ? SIGINT : SIGTERM;
-    PROCESS_INFORMATION pi = Start("/s", 600000);
+    support::RunningProgram saver(Saver("/s", 600000));
     // The log's first line is written once the program runs.
     for (int i = 0; i < 3000 && Occurrences(Text("ZoikStat.dat"), "Starting Zoiklings\n") <= run; ++i) Sleep(10);
     ASSERT_EQ(Occurrences(Text("ZoikStat.dat"), "Starting Zoiklings\n"), run + 1);
     Sleep(static_cast<DWORD>(after(moments)));
-    kill(static_cast<pid_t>(pi.dwProcessId), signal);
-    const bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
-    DWORD code = 999;
-    GetExitCodeProcess(pi.hProcess, &code);
-    if (!ended) TerminateProcess(pi.hProcess, 99);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    ASSERT_TRUE(ended) << "run " << run << " outlived its end signal";
-    EXPECT_EQ(code, 0u) << "run " << run;
+    saver.Signal(signal);
+    const support::ProgramResult result = saver.Wait(60000);
+    ASSERT_TRUE(result.ended) << "run " << run << " outlived its end signal";
+    EXPECT_EQ(result.exitCode, 0) << "run " << run;
     ExpectEndedAndSaved(Text("ZoikStat.dat"), Text("Zoikling.dat"));
     if (HasFailure()) break;
   }
@@ -300,10 +261,9 @@ class ZoikSaverSwitches : public ZoikSaverRun, public ::testing::WithParamInterf
 
 TEST_P(ZoikSaverSwitches, RunOrConfigure) {
   const SwitchCase& c = GetParam();
-  if (c.xscreensaverWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.xscreensaverWindow, 1);
-  const DWORD code = Run(c.args, 300);
-  unsetenv("XSCREENSAVER_WINDOW");
-  EXPECT_EQ(code, 0u);
+  if (c.xscreensaverWindow != nullptr) env_["XSCREENSAVER_WINDOW"] = c.xscreensaverWindow;
+  const int code = Run(c.args, 300);
+  EXPECT_EQ(code, 0);
   const fs::path system = driveC() / "WINDOWS" / "SYSTEM";
   const fs::path here = c.systemFolder ? system : dir();
   const fs::path there = c.systemFolder ? dir() : system;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "layer/whole_file.h"
+#include "read_file.h"
 #include "test_root.h"
 #include "win/crt.h"
 #include "win/system.h"
@@ -22,10 +23,6 @@ class FilesTest : public FreshRoot {
   void SetUp() override {
     FreshRoot::SetUp();
     fs::create_directories(driveC() / "Work");
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static void Spill(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
   // Files in a folder, hidden temporaries included.
@@ -66,9 +63,9 @@ TEST_F(FilesTest, ANewFileAppearsOnlyWhenClosed) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   DWORD written;
   WriteFile(out, "new", 3, &written, nullptr);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "old contents");  // still whole while writing
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "keep.dat"), "old contents");  // still whole while writing
   CloseHandle(out);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "keep.dat"), "new");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "keep.dat"), "new");
   EXPECT_EQ(Names(driveC() / "Work"), std::set<std::string>{"keep.dat"});  // no temporary left
 }
 
@@ -98,12 +95,12 @@ TEST_F(FilesTest, OpenErrorsAreWindowsErrors) {
 TEST_F(FilesTest, CopyDeleteAndMove) {
   Spill(driveC() / "Work" / "src.scr", "saver");
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\Quor30.scr", FALSE));
-  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver");
+  EXPECT_EQ(support::ReadText(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver");
   EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", TRUE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
   Spill(driveC() / "Work" / "src.scr", "saver 2");
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\WINDOWS\\SYSTEM\\quor30.SCR", FALSE));  // replaces, same file
-  EXPECT_EQ(Slurp(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver 2");
+  EXPECT_EQ(support::ReadText(driveC() / "WINDOWS" / "SYSTEM" / "Quor30.scr"), "saver 2");
   EXPECT_FALSE(CopyFileA("C:\\Work\\none", "C:\\Work\\x", FALSE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(CopyFileA("C:\\Work\\src.scr", "C:\\Nowhere\\x", FALSE));
@@ -171,13 +168,13 @@ TEST_F(FilesTest, CrtFopenWritesWholeFiles) {
   std::fputs("Starting Zoiklings\n", f);
   EXPECT_FALSE(fs::exists(driveC() / "Work" / "ZoikStat.dat"));
   EXPECT_EQ(crt::fclose(f), 0);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\n");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\n");
 
   f = crt::fopen("c:\\WORK\\zoikstat.DAT", "a");  // appends in place, any case
   ASSERT_NE(f, nullptr);
   std::fputs("more\n", f);
   EXPECT_EQ(crt::fclose(f), 0);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "ZoikStat.dat"), "Starting Zoiklings\nmore\n");
   EXPECT_EQ(crt::fopen("C:\\Missing\\x.dat", "w"), nullptr);
   EXPECT_EQ(crt::fopen("C:\\Work\\missing.dat", "r"), nullptr);
 }
@@ -222,17 +219,17 @@ TEST_F(FilesTest, AFileWrittenInPiecesAppearsWholeOnCommitOnly) {
     EXPECT_EQ(errno, EEXIST);
     ASSERT_TRUE(writer.Open("C:\\Work\\out.txt", false));
     EXPECT_TRUE(writer.Write("new "));
-    EXPECT_EQ(Slurp(file), "old");
+    EXPECT_EQ(support::ReadText(file), "old");
   }  // dropped: nothing changes, nothing is left
-  EXPECT_EQ(Slurp(file), "old");
+  EXPECT_EQ(support::ReadText(file), "old");
   EXPECT_EQ(Names(driveC() / "Work"), (std::set<std::string>{"out.txt"}));
 
   layer::WholeFileWriter writer;
   ASSERT_TRUE(writer.Open(file.string(), false));
   for (const char* piece : {"new ", "", "text"}) EXPECT_TRUE(writer.Write(piece));
-  EXPECT_EQ(Slurp(file), "old");
+  EXPECT_EQ(support::ReadText(file), "old");
   ASSERT_TRUE(writer.Commit());
-  EXPECT_EQ(Slurp(file), "new text");
+  EXPECT_EQ(support::ReadText(file), "new text");
   EXPECT_EQ(Names(driveC() / "Work"), (std::set<std::string>{"out.txt"}));
 
   // Without replacing, a target that appears meanwhile wins.
@@ -242,7 +239,7 @@ TEST_F(FilesTest, AFileWrittenInPiecesAppearsWholeOnCommitOnly) {
   Spill(driveC() / "Work" / "late.txt", "theirs");
   EXPECT_FALSE(late.Commit());
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "late.txt"), "theirs");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "late.txt"), "theirs");
 }
 
 TEST_F(FilesTest, OnlyRegularFilesOpenForReading) {
@@ -279,11 +276,11 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseDeleteAndOverwrite) {
   EXPECT_EQ(CreateFileA("C:\\Work\\old.scr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "old");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "old.scr"), "old");
 
   ASSERT_TRUE(SetFileAttributesA("C:\\Work\\old.scr", FILE_ATTRIBUTE_NORMAL));
   EXPECT_TRUE(CopyFileA("C:\\Work\\src.scr", "C:\\Work\\old.scr", FALSE));
-  EXPECT_EQ(Slurp(driveC() / "Work" / "old.scr"), "new");
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "old.scr"), "new");
   EXPECT_TRUE(DeleteFileA("C:\\Work\\old.scr"));
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "read_file.h"
 #include "test_root.h"
 #include "win/system.h"
 
@@ -21,10 +22,6 @@ class ProfileTest : public FreshRoot {
     fs::create_directories(driveC() / "WINDOWS");
   }
   fs::path Ini(const char* name) const { return driveC() / "WINDOWS" / name; }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   static void Spill(const fs::path& p, std::string_view text) { std::ofstream(p, std::ios::binary) << text; }
 };
 
@@ -86,13 +83,13 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
       "\r\n[drivers]\r\nwave=mmdrv.dll\r\n";
   Spill(Ini("SYSTEM.INI"), before);
   ASSERT_TRUE(WritePrivateProfileStringA("Boot", "scrnsave.exe", "(None)", "system.ini"));
-  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
+  EXPECT_EQ(support::ReadText(Ini("SYSTEM.INI")),
             "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\n"
             "\r\n[drivers]\r\nwave=mmdrv.dll\r\n");
   ASSERT_TRUE(WritePrivateProfileStringA("boot", "new", "1", "SYSTEM.INI"));          // after the last key
   ASSERT_TRUE(WritePrivateProfileStringA("Fresh", "k", "v", "SYSTEM.INI"));           // a new section at the end
   ASSERT_TRUE(WritePrivateProfileStringA("drivers", "wave", nullptr, "SYSTEM.INI"));  // delete a key
-  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")),
+  EXPECT_EQ(support::ReadText(Ini("SYSTEM.INI")),
             "; keep this comment\r\n[boot]\r\nshell=Explorer.exe\r\nscrnsave.exe=(None)\r\nnew=1\r\n"
             "\r\n[drivers]\r\n[Fresh]\r\nk=v\r\n");
   ASSERT_TRUE(WritePrivateProfileStringA("drivers", nullptr, nullptr, "SYSTEM.INI"));  // delete a section
@@ -100,12 +97,12 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
   GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", buffer, sizeof buffer, "SYSTEM.INI");
   EXPECT_STREQ(buffer, "(None)");
   EXPECT_EQ(GetPrivateProfileIntA("fresh", "k", 5, "SYSTEM.INI"), 0u);
-  EXPECT_EQ(Slurp(Ini("SYSTEM.INI")).find("[drivers]"), std::string::npos);
+  EXPECT_EQ(support::ReadText(Ini("SYSTEM.INI")).find("[drivers]"), std::string::npos);
 }
 
 TEST_F(ProfileTest, WriteMakesTheFileAndFailsCleanlyWithoutItsFolder) {
   ASSERT_TRUE(WriteProfileStringA("ZoikSaver", "Speed", "3"));
-  EXPECT_EQ(Slurp(Ini("WIN.INI")), "[ZoikSaver]\r\nSpeed=3\r\n");
+  EXPECT_EQ(support::ReadText(Ini("WIN.INI")), "[ZoikSaver]\r\nSpeed=3\r\n");
   EXPECT_EQ(GetProfileIntA("zoiksaver", "speed", 1), 3u);
 
   EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", "C:\\NoFolder\\x.ini"));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host_test.h"
+#include "wait.h"
 #include "x_parent_window.h"
 #include "xvfb.h"
 
@@ -44,16 +45,7 @@ const EmbedCase kCases[] = {
 
 void PrintTo(const EmbedCase& c, std::ostream* os) { *os << c.name; }
 
-// Polls until `done` or the time is up; true when done.
-template <typename F>
-bool WaitFor(F done, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
+using support::WaitUntil;
 
 // The colours the fixture's palette animation has shown so far, 0xRRGGBB.
 std::set<std::uint32_t> LoggedColours(const std::vector<std::string>& log) {
@@ -73,7 +65,7 @@ class SaverEmbed : public HostTest {
     ASSERT_TRUE(parent_.Create(kWidth, kHeight, kParentColour));
   }
 
-  QProcess* StartEmbedded(const EmbedCase& c, std::map<std::string, std::string> vars) {
+  FixtureProcess StartEmbedded(const EmbedCase& c, std::map<std::string, std::string> vars) {
     vars["QT_QPA_PLATFORM"] = "xcb";
     vars["FIXTURE_PALETTE"] = "1";
     if (c.viaVariable) vars["XSCREENSAVER_WINDOW"] = Hex(parent_.id());
@@ -83,7 +75,7 @@ class SaverEmbed : public HostTest {
   // The saver's window once it is the parent's only child, shown, at (0,0) and the given size.
   std::optional<unsigned long> WaitForChild(int width, int height) {
     std::optional<unsigned long> child;
-    WaitFor([&] {
+    WaitUntil([&] {
       const auto children = parent_.Children();
       if (children.size() != 1 || !parent_.Viewable(children[0])) return false;
       const auto g = parent_.Geometry(children[0]);
@@ -102,14 +94,14 @@ class SaverEmbedWays : public SaverEmbed, public ::testing::WithParamInterface<E
 
 TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
   parent_.TakeFocus();
-  QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "1500"}});
+  FixtureProcess process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "1500"}});
 
   const auto child = WaitForChild(kWidth, kHeight);
   EXPECT_TRUE(child.has_value()) << "the saver's window is not a child of the given window, filling it";
 
   // Every pixel of the parent shows the saver's palette colour of one moment.
   std::vector<std::uint32_t> pixels;
-  const bool drawn = WaitFor([&] {
+  const bool drawn = WaitUntil([&] {
     pixels = parent_.Pixels();
     if (pixels.empty() || pixels[0] == kParentColour) return false;
     if (std::any_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p != pixels[0]; })) return false;
@@ -118,25 +110,25 @@ TEST_P(SaverEmbedWays, FillsTheForeignWindowDrawsAndLeavesItBehind) {
   EXPECT_TRUE(drawn) << "first pixel " << std::hex << (pixels.empty() ? 0u : pixels[0]);
   EXPECT_TRUE(parent_.HasFocus()) << "the saver took the keyboard from the window's owner";
 
-  const ChildRun run = Finish(process, "fixture.log");
+  const ChildRun run = Finish(std::move(process), "fixture.log");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
   EXPECT_TRUE(parent_.Exists()) << "the saver destroyed a window it does not own";
   // The server drops the ended client's window when it has read the disconnect.
-  EXPECT_TRUE(WaitFor([&] { return parent_.Children().empty(); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return parent_.Children().empty(); }, 3000));
 }
 
 TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
-  QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
+  FixtureProcess process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
   ASSERT_TRUE(WaitForChild(kWidth, kHeight).has_value());
   parent_.Resize(400, 260);
   EXPECT_TRUE(WaitForChild(400, 260).has_value()) << "the saver's window kept its size";
-  ASSERT_TRUE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
 
   // The owner closes its window: the saver ends in order rather than drawing into nothing.
   parent_.Destroy();
-  const ChildRun run = Finish(process, "fixture.log", 10000);
+  const ChildRun run = Finish(std::move(process), "fixture.log", 10000);
   ASSERT_TRUE(run.finished) << "the saver outlived its window";
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_DESTROY"), 0);
@@ -145,20 +137,20 @@ TEST_P(SaverEmbedWays, FollowsTheWindowsSizeAndEndsWhenItIsDestroyed) {
 // Whoever owns the window decides when the saver ends: a settings dialog closes its preview, a
 // daemon ends its saver itself. The mouse crossing the window or the focus leaving it does not.
 TEST_P(SaverEmbedWays, InputAndLostFocusDoNotEndIt) {
-  QProcess* process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
+  FixtureProcess process = StartEmbedded(GetParam(), {{"SAVERS_RUN_MS", "30000"}});
   const auto child = WaitForChild(kWidth, kHeight);
   ASSERT_TRUE(child.has_value());
-  ASSERT_TRUE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_TIMER") >= 0; }));
   for (const int x : {20, 60, 120, 200}) parent_.MovePointer(x, x / 2);
   // The saver's window has the focus, then loses it to the owner.
   parent_.FocusChild(*child);
   parent_.TakeFocus();
   // A saver that takes input as its end closes within a few frames.
-  EXPECT_FALSE(WaitFor([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_DESTROY") >= 0; }, 800));
-  EXPECT_EQ(process->state(), QProcess::Running);
+  EXPECT_FALSE(WaitUntil([&] { return IndexOf(ReadLines(File("fixture.log")), "WM_DESTROY") >= 0; }, 800));
+  EXPECT_TRUE(process->Running());
 
   parent_.Destroy();
-  const ChildRun run = Finish(process, "fixture.log", 10000);
+  const ChildRun run = Finish(std::move(process), "fixture.log", 10000);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 

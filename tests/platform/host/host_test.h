@@ -4,36 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
-#include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "json_log.h"
 #include "layer/automation.h"
+#include "program.h"
 #include "test_root.h"
 #include "win/system.h"
 #include "win/user.h"
 
-inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-inline QJsonObject ParseJsonLine(const std::string& line) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-  EXPECT_TRUE(doc.isObject()) << line;
-  return doc.object();
-}
+using support::JsonLog;
+using support::ReadLines;
 
 // Dispatches messages of this thread until `done` or the time is up; true when done.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
@@ -56,12 +44,15 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+// A fixture program run to its end: its exit code and errors, and the lines of its own log.
 struct ChildRun {
   int exitCode = -1;
   bool finished = false;
   std::string errors;
   std::vector<std::string> log;
 };
+
+using FixtureProcess = std::unique_ptr<support::RunningProgram>;
 
 // A test with a fresh root and the automation variables of this process cleared.
 class HostTest : public FreshRoot {
@@ -75,34 +66,25 @@ class HostTest : public FreshRoot {
 
   std::filesystem::path File(const std::string& name) const { return dir() / name; }
 
-  QProcess* StartFixture(const std::vector<std::string>& args, const std::map<std::string, std::string>& vars,
-                         const std::string& logName, const char* program = FIXTURE_SAVER) {
-    auto* process = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SAVERS_ROOT", QString::fromStdString(root().string()));
-    env.insert("FIXTURE_LOG", QString::fromStdString(File(logName).string()));
-    env.insert("SAVERS_SCREEN", "320x240");
-    if (env.contains("TSAN_OPTIONS"))
-      env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " suppressions=" HOST_TSAN_SUPPRESSIONS);
-    for (const auto& [key, value] : vars) env.insert(QString::fromStdString(key), QString::fromStdString(value));
-    process->setProcessEnvironment(env);
-    QStringList list;
-    for (const auto& a : args) list << QString::fromStdString(a);
-    process->start(program, list);
-    EXPECT_TRUE(process->waitForStarted(5000));
-    return process;
+  // Starts a fixture program headless in a small screen, its log (FIXTURE_LOG) in `logName`.
+  // `vars` may name SAVERS_UI_LOG and SAVERS_DUMP; else they are left unset.
+  FixtureProcess StartFixture(const std::vector<std::string>& args, std::map<std::string, std::string> vars,
+                              const std::string& logName, const char* program = FIXTURE_SAVER) {
+    vars.try_emplace("QT_QPA_PLATFORM", "offscreen");
+    vars["FIXTURE_LOG"] = File(logName).string();
+    vars["SAVERS_SCREEN"] = "320x240";
+    if (const char* tsan = std::getenv("TSAN_OPTIONS"))
+      vars["TSAN_OPTIONS"] = std::string(tsan) + " suppressions=" HOST_TSAN_SUPPRESSIONS;
+    const bool logs = vars.count("SAVERS_UI_LOG") != 0 || vars.count("SAVERS_DUMP") != 0;
+    auto child = std::make_unique<support::RunningProgram>(support::ProgramRun{
+        .program = program, .args = args, .env = std::move(vars), .logs = logs, .timeoutMs = 20000});
+    EXPECT_TRUE(child->started());
+    return child;
   }
 
-  ChildRun Finish(QProcess* process, const std::string& logName, int ms = 20000) {
-    ChildRun run;
-    run.finished = process->waitForFinished(ms);
-    if (!run.finished) process->kill(), process->waitForFinished(2000);
-    run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    run.errors = process->readAllStandardError().toStdString();
-    run.log = ReadLines(File(logName));
-    delete process;
-    return run;
+  ChildRun Finish(FixtureProcess child, const std::string& logName, int ms = 20000) {
+    const support::ProgramResult result = child->Wait(ms);
+    return ChildRun{result.exitCode, result.ended, result.err, ReadLines(File(logName))};
   }
 
   ChildRun RunFixture(const std::vector<std::string>& args, const std::map<std::string, std::string>& vars,

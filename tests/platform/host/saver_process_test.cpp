@@ -72,7 +72,7 @@ TEST_F(SaverProcess, ConfigureAndNoSwitchReachTheConfigureDialog) {
 }
 
 TEST_F(SaverProcess, ASecondSaverEndsAtOnceAndSigtermEndsTheFirstLikeAKey) {
-  QProcess* first = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "first.log");
+  FixtureProcess first = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "first.log");
   ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("first.log")), "WM_TIMER") >= 0; }, 10000));
 
   const auto started = std::chrono::steady_clock::now();
@@ -81,18 +81,18 @@ TEST_F(SaverProcess, ASecondSaverEndsAtOnceAndSigtermEndsTheFirstLikeAKey) {
   EXPECT_TRUE(second.log.empty()) << "the second saver made no window";
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 
-  ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
-  const ChildRun run = Finish(first, "first.log");
+  first->Signal(SIGTERM);
+  const ChildRun run = Finish(std::move(first), "first.log");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
   EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
 }
 
 TEST_F(SaverProcess, SigintEndsASaverLikeAKey) {
-  QProcess* saver = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "saver.log");
+  FixtureProcess saver = StartFixture({"/s"}, {{"SAVERS_RUN_MS", "20000"}}, "saver.log");
   ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("saver.log")), "WM_TIMER") >= 0; }, 10000));
-  ::kill(static_cast<pid_t>(saver->processId()), SIGINT);
-  const ChildRun run = Finish(saver, "saver.log");
+  saver->Signal(SIGINT);
+  const ChildRun run = Finish(std::move(saver), "saver.log");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
   EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
@@ -134,12 +134,12 @@ TEST_F(SaverProcess, AWindowProgramAsksWithoutAWindowAndClosesAfterRunMsWithItsC
       "window.log", FIXTURE_WINDOW);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.log, (std::vector<std::string>{"yes", "WM_CLOSE"}));
-  const auto boxes = ReadLines(ui);
+  const JsonLog boxes = JsonLog::Read(ui);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(ParseJsonLine(boxes[0])["answer"].toString(), "yes");
-  const auto controls = ReadLines(dump);
+  EXPECT_EQ(boxes[0]["answer"].toString(), "yes");
+  const JsonLog controls = JsonLog::Read(dump);
   ASSERT_EQ(controls.size(), 1u);
-  const QJsonObject edit = ParseJsonLine(controls[0]);
+  const QJsonObject& edit = controls[0];
   EXPECT_EQ(edit["window"].toString(), "Fixture Application");
   EXPECT_EQ(edit["id"].toInt(), 700);
   EXPECT_EQ(edit["text"].toString(), "line one\r\nline two\r\n");
@@ -149,9 +149,9 @@ TEST_F(SaverProcess, AWindowProgramWithNoAnswerLeftTakesTheFirstButton) {
   const std::string ui = File("ui.jsonl").string();
   const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "200"}, {"SAVERS_UI_LOG", ui}}, "window.log", FIXTURE_WINDOW);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  const auto boxes = ReadLines(ui);
+  const JsonLog boxes = JsonLog::Read(ui);
   ASSERT_EQ(boxes.size(), 1u);
-  const QJsonObject box = ParseJsonLine(boxes[0]);
+  const QJsonObject& box = boxes[0];
   EXPECT_EQ(box["answer"].toString(), "yes");
   EXPECT_TRUE(box["default"].toBool());
 }

@@ -20,11 +20,7 @@ class Ui : public HostTest {
     setenv("SAVERS_UI_LOG", File("ui.jsonl").c_str(), 1);
     layer::automation::ResetForTesting();
   }
-  std::vector<QJsonObject> Log() {
-    std::vector<QJsonObject> objects;
-    for (const auto& line : ReadLines(File("ui.jsonl"))) objects.push_back(ParseJsonLine(line));
-    return objects;
-  }
+  std::vector<QJsonObject> Log() { return JsonLog::Read(File("ui.jsonl")).entries(); }
 };
 
 struct BoxCase {

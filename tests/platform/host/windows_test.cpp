@@ -105,9 +105,9 @@ TEST_F(Windows, ClosingAWindowDumpsItsControlsAsJson) {
   EXPECT_FALSE(IsWindow(edit));
   unsetenv("SAVERS_DUMP");
 
-  const auto lines = ReadLines(File("dump.jsonl"));
-  ASSERT_EQ(lines.size(), 2u);
-  const QJsonObject first = ParseJsonLine(lines[0]);
+  const JsonLog dump = JsonLog::Read(File("dump.jsonl"));
+  ASSERT_EQ(dump.size(), 2u);
+  const QJsonObject& first = dump[0];
   EXPECT_EQ(first["window"].toString(), "AVDVIEW Application");
   EXPECT_EQ(first["id"].toInt(), 700);
   EXPECT_EQ(first["kind"].toString(), "edit");
@@ -117,7 +117,7 @@ TEST_F(Windows, ClosingAWindowDumpsItsControlsAsJson) {
   EXPECT_FALSE(first["checked"].toBool());
   EXPECT_TRUE(first["items"].isArray());
   EXPECT_EQ(first["selection"].toInt(), -1);
-  const QJsonObject second = ParseJsonLine(lines[1]);
+  const QJsonObject& second = dump[1];
   EXPECT_EQ(second["text"].toString(), "one line \"quoted\"");
   EXPECT_FALSE(second["enabled"].toBool());
   EXPECT_FALSE(second["visible"].toBool());

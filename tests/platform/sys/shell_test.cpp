@@ -10,6 +10,7 @@
 
 #include "layer/process.h"
 #include "layer/shell_mapping.h"
+#include "read_file.h"
 #include "test_root.h"
 #include "win/files.h"
 #include "win/process.h"
@@ -32,12 +33,7 @@ class Shell : public FreshRoot {
     unsetenv("SAVERS_UI_LOG");
     FreshRoot::TearDown();
   }
-  std::string Log() const {
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return support::ReadText(log_); }
   std::string DesktopValue(const char* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return "-";

@@ -1,9 +1,11 @@
 // The open and save dialogs on scripted answers: flags, the returned path and its offsets,
 // the current directory, the folder choice of a reduced template, and the log.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "layer/paths.h"
@@ -52,10 +54,7 @@ class FileDialogs : public FreshRoot {
     ofn.Flags = flags;
     return ofn;
   }
-  std::string Log() const {
-    std::ifstream in(log_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  support::JsonLog Log() const { return support::JsonLog::Read(log_); }
   std::string Windows(const fs::path& p) const { return layer::WindowsPath(p); }
 
   char file_[MAX_PATH] = "";
@@ -77,7 +76,7 @@ TEST_F(FileDialogs, OpenReturnsTheWindowsPathAndMovesTheCurrentDirectory) {
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   EXPECT_EQ(std::string(cwd), Windows(dir() / "data"));
-  EXPECT_NE(Log().find("\"kind\":\"filedialog\",\"title\":\"Open\",\"mode\":\"open\""), std::string::npos) << Log();
+  EXPECT_TRUE(Log().Has("filedialog", {{"title", "Open"}, {"mode", "open"}})) << Log().text();
 }
 
 TEST_F(FileDialogs, FlagsRefuseAnswersAsWindowsWould) {
@@ -108,8 +107,11 @@ TEST_F(FileDialogs, FlagsRefuseAnswersAsWindowsWould) {
     EXPECT_EQ(chosen != FALSE, c.chosen) << answers;
     EXPECT_EQ(CommDlgExtendedError(), 0u) << answers;
   }
-  EXPECT_NE(Log().find("File not found."), std::string::npos);
-  EXPECT_NE(Log().find("\"kind\":\"messagebox\""), std::string::npos);  // the overwrite question
+  const auto dialogs = Log().All("filedialog");
+  EXPECT_TRUE(std::any_of(dialogs.begin(), dialogs.end(), [](const QJsonObject& dialog) {
+    return support::Text(dialog, "error").find("\nFile not found.\n") != std::string::npos;
+  })) << Log().text();
+  EXPECT_TRUE(Log().Has("messagebox"));  // the overwrite question
 }
 
 TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndReportsASmallBuffer) {
@@ -149,7 +151,7 @@ TEST_F(FileDialogs, AReducedTemplateChoosesAFolder) {
   EXPECT_STREQ(file_, "C:\\Games\\vantor.txt");
   std::strcpy(file_, "vantor.txt");
   EXPECT_FALSE(GetOpenFileNameA(&ofn));
-  EXPECT_NE(Log().find("\"title\":\"Select Destination Directory\",\"mode\":\"folder\""), std::string::npos) << Log();
+  EXPECT_TRUE(Log().Has("", {{"title", "Select Destination Directory"}, {"mode", "folder"}})) << Log().text();
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "ui_test.h"
@@ -76,11 +77,9 @@ INT_PTR CALLBACK FormProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
+// Whether the log holds exactly this entry.
+bool Logged(const support::JsonLog& log, const QJsonObject& entry) {
+  return std::find(log.entries().begin(), log.entries().end(), entry) != log.entries().end();
 }
 
 class ScriptedInput : public ::testing::Test {
@@ -125,12 +124,10 @@ TEST_F(ScriptedInput, WordsActOnADialogWithTheNoticesOfAUser) {
                              "WM_HSCROLL 1040 ENDTRACK 0 at 50", "UDN_DELTAPOS 1050 pos 0 delta 1",
                              "WM_VSCROLL 1050 THUMBPOSITION 1 at 1", "WM_VSCROLL 1050 ENDTRACK 1 at 1",
                              "WM_COMMAND 1 BN_CLICKED", "end edit=hello, you number=42 combo=Teal check=1 slider=50"}));
-  const std::string log = ReadAll(log_);
-  EXPECT_NE(log.find("{\"kind\":\"input\",\"caption\":\"Form\",\"answer\":\"slide:1040=70\"}\n"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("\"kind\":\"dialog\",\"caption\":\"Form\",\"template\":950,\"answer\":\"ok\",\"result\":1"),
-            std::string::npos)
-      << log;
+  const support::JsonLog log = support::JsonLog::Read(log_);
+  EXPECT_TRUE(Logged(log, {{"kind", "input"}, {"caption", "Form"}, {"answer", "slide:1040=70"}})) << log.text();
+  EXPECT_TRUE(log.Has("dialog", {{"caption", "Form"}, {"template", 950}, {"answer", "ok"}, {"result", 1}}))
+      << log.text();
 }
 
 TEST_F(ScriptedInput, AnAnswerThatFitsNoControlIsLoggedAndTheDialogStaysOpen) {
@@ -146,8 +143,8 @@ TEST_F(ScriptedInput, AnAnswerThatFitsNoControlIsLoggedAndTheDialogStaysOpen) {
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(950), nullptr, FormProc, 0), IDCANCEL);
     // Nothing reached the dialog but the user's Cancel.
     EXPECT_EQ(gNotices, (Lines{"WM_COMMAND 2 (no control)", "end edit= number= combo= check=0 slider=0"}));
-    EXPECT_EQ(ReadAll(log_).find("\"unmatched\":" + layer::automation::JsonString(answer)) != std::string::npos, true)
-        << ReadAll(log_);
+    const support::JsonLog log = support::JsonLog::Read(log_);
+    EXPECT_TRUE(log.Has("", {{"unmatched", answer}})) << log.text();
   }
 }
 
@@ -210,10 +207,10 @@ TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
              "page 1 WM_HSCROLL 1040 THUMBPOSITION 80 at 80", "page 1 WM_HSCROLL 1040 ENDTRACK 0 at 80",
              "page 0 active", "page 0 apply check=0 slider=30", "page 1 apply check=1 slider=80"}));
   // click:1 found no control 1 on the page and pressed the sheet's OK.
-  const std::string log = ReadAll(log_);
-  EXPECT_NE(log.find("{\"kind\":\"input\",\"caption\":\"Sheet\",\"answer\":\"tab:1\"}"), std::string::npos) << log;
-  EXPECT_NE(log.find("\"kind\":\"propertysheet\",\"caption\":\"Sheet\""), std::string::npos) << log;
-  EXPECT_EQ(log.find("unmatched"), std::string::npos) << log;
+  const support::JsonLog log = support::JsonLog::Read(log_);
+  EXPECT_TRUE(Logged(log, {{"kind", "input"}, {"caption", "Sheet"}, {"answer", "tab:1"}})) << log.text();
+  EXPECT_TRUE(log.Has("propertysheet", {{"caption", "Sheet"}})) << log.text();
+  for (const QJsonObject& entry : log.entries()) EXPECT_FALSE(entry.contains("unmatched")) << log.text();
 }
 
 }  // namespace

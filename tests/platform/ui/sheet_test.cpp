@@ -10,8 +10,10 @@
 #include <functional>
 #include <queue>
 
+#include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
+#include "read_file.h"
 #include "ui_test.h"
 
 namespace {
@@ -333,24 +335,13 @@ TEST_F(DialogBoxes, ScriptedOkClosesAndTheControlsAreDumped) {
   unsetenv("SAVERS_UI_LOG");
   layer::automation::ResetForTesting();
   EXPECT_EQ(result, IDOK + 40);
-  auto read = [](const std::string& path) {
-    std::string all;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-      char buffer[4096];
-      size_t n = 0;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) all.append(buffer, n);
-      std::fclose(f);
-    }
-    return all;
-  };
-  const std::string dumped = read(dump);
-  EXPECT_NE(
-      dumped.find("{\"window\":\"About\",\"id\":100,\"kind\":\"edit\",\"text\":\"\",\"enabled\":true,\"visible\":true"),
-      std::string::npos)
-      << dumped;
-  EXPECT_NE(dumped.find("\"id\":1,\"kind\":\"defbutton\",\"text\":\"OK\""), std::string::npos) << dumped;
-  EXPECT_NE(dumped.find("\"kind\":\"static\",\"text\":\"A simple utility.\""), std::string::npos) << dumped;
-  EXPECT_EQ(read(log),
+  const support::JsonLog dumped = support::JsonLog::Read(dump);
+  EXPECT_TRUE(
+      dumped.Has("edit", {{"window", "About"}, {"id", 100}, {"text", ""}, {"enabled", true}, {"visible", true}}))
+      << dumped.text();
+  EXPECT_TRUE(dumped.Has("defbutton", {{"id", 1}, {"text", "OK"}})) << dumped.text();
+  EXPECT_TRUE(dumped.Has("static", {{"text", "A simple utility."}})) << dumped.text();
+  EXPECT_EQ(support::ReadText(log),
             "{\"kind\":\"dialog\",\"caption\":\"About\",\"template\":403,\"answer\":\"ok\",\"result\":41}\n");
 }
 

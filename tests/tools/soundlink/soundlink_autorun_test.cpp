@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "layer/process.h"
 #include "oruma_fixture.h"
+#include "program.h"
 #include "settings_store.h"
-#include "win/process.h"
+#include "wait.h"
 #include "win/thread.h"
 #include "xvfb.h"
 
@@ -44,13 +44,7 @@ bool Alive(int pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
-bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
-  for (int waited = 0; waited < milliseconds; waited += 20) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
+using support::WaitUntil;
 
 class SoundLinkAutoRun : public OrumaTest {
  protected:
@@ -73,29 +67,23 @@ class SoundLinkAutoRun : public OrumaTest {
 // program with "/PPLAY"; it runs and serves the block.
 TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string install = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /install";
-  ASSERT_EQ(std::system(install.c_str()), 0);
+  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
   ApplyDefaults();
   ModuleActive[ModuleStar] = 1;
   AutoRun = 1;
   ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
   layer::ResetRegistryForTesting();  // the saver writes the registry too
 
-  setenv("SAVERS_RUN_MS", "3000", 1);
-  setenv("SAVERS_SCREEN", "320x240", 1);
-  std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /s";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION saver{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &saver));
-  unsetenv("SAVERS_RUN_MS");
-  unsetenv("SAVERS_SCREEN");
+  support::RunningProgram saver({.program = ORUMA_PROGRAM,
+                                 .args = {"/s"},
+                                 .folder = dir(),
+                                 .env = {{"SAVERS_SCREEN", "320x240"}},
+                                 .runMs = 3000});
+  ASSERT_TRUE(saver.started());
   EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
   EXPECT_EQ(Get(SoundBlock, analyserMajor), 2);
-  ASSERT_EQ(WaitForSingleObject(saver.hProcess, 30000), WAIT_OBJECT_0);
-  CloseHandle(saver.hProcess);
-  CloseHandle(saver.hThread);
+  ASSERT_TRUE(saver.Wait(30000).ended);
 }
 
 // On a display, the whole round: the saver starts the analyser with "/PPLAY" and, at its end,
@@ -104,26 +92,18 @@ TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
 TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
   Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not available";
-  std::string install = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " /install";
-  ASSERT_EQ(std::system(install.c_str()), 0);
+  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
   ApplyDefaults();
   ModuleActive[ModuleStar] = 1;
   AutoRun = 1;
   ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
   layer::ResetRegistryForTesting();
 
-  setenv("SAVERS_RUN_MS", "5000", 1);
-  std::string line = layer::QuoteArgument(ORUMA_PROGRAM) + " /s";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION saver{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &saver));
-  unsetenv("SAVERS_RUN_MS");
+  support::RunningProgram saver({.program = ORUMA_PROGRAM, .args = {"/s"}, .folder = dir(), .runMs = 5000});
+  ASSERT_TRUE(saver.started());
   EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
-  ASSERT_EQ(WaitForSingleObject(saver.hProcess, 30000), WAIT_OBJECT_0);
-  CloseHandle(saver.hProcess);
-  CloseHandle(saver.hThread);
+  ASSERT_TRUE(saver.Wait(30000).ended);
   ASSERT_TRUE(analyser_.has_value());
   EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 10000)) << "the saver did not close the analyser";
   EXPECT_EQ(Get(SoundBlock, analyserRunning), 0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -14,13 +15,16 @@
 #include "analyser_block.h"
 #include "layer/process.h"
 #include "oruma_fixture.h"
+#include "program.h"
 #include "registry_values.h"
 #include "test_signals.h"
+#include "wait.h"
 #include "win/files.h"
-#include "win/process.h"
 #include "win/thread.h"
 
 namespace {
+
+using support::WaitUntil;
 
 using Clock = std::chrono::steady_clock;
 
@@ -33,38 +37,21 @@ class SoundLinkTest : public OrumaTest {
     ASSERT_NE(SoundBlock, nullptr);
   }
   void TearDown() override {
-    if (process_.hProcess != nullptr) {
-      TerminateProcess(process_.hProcess, 9);
-      WaitForSingleObject(process_.hProcess, 10000);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    process_.reset();  // killed if it still runs
     CloseSoundLink(SoundBlock);
     SoundBlock = nullptr;
     OrumaTest::TearDown();
   }
-  void Start(const std::string& arguments) {
-    std::string line = layer::QuoteArgument(SOUNDLINK_PROGRAM) + " " + arguments;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &process_));
+  void Start(const std::string& arguments) { Start(SOUNDLINK_PROGRAM, support::SplitArgs(arguments)); }
+  void Start(const std::string& program, const std::vector<std::string>& args) {
+    process_ = std::make_unique<support::RunningProgram>(
+        support::ProgramRun{.program = program, .args = args, .folder = dir(), .logs = false});
+    ASSERT_TRUE(process_->started());
   }
   // The exit code, or -1 when it has not ended within the time.
-  int WaitForEnd(DWORD milliseconds) {
-    if (WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
-    return static_cast<int>(code);
-  }
-  static bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+  int WaitForEnd(int milliseconds) {
+    const support::ProgramResult result = process_->Wait(milliseconds);
+    return result.ended ? result.exitCode : -1;
   }
   static bool Running() { return Get(SoundBlock, analyserRunning) != 0; }
   static std::string Line(BlockText field) {
@@ -77,7 +64,7 @@ class SoundLinkTest : public OrumaTest {
     WriteWave(path, rate, samples);
     return path.string();
   }
-  PROCESS_INFORMATION process_{};
+  std::unique_ptr<support::RunningProgram> process_;
 };
 
 TEST_F(SoundLinkTest, InstallRegistersThePathAndVersionAndEnds) {
@@ -124,11 +111,8 @@ TEST_F(SoundLinkTest, StandardInputOfUnknownLengthPlays) {
   });
   const auto path = dir() / "left.wav";
   WriteWave(path, 22050, left, true);
-  std::string line = "/bin/sh -c " + layer::QuoteArgument("exec " + layer::QuoteArgument(SOUNDLINK_PROGRAM) +
-                                                          " --input - < " + layer::QuoteArgument(path.string()));
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir().c_str(), &si, &process_));
+  Start("/bin/sh", {"-c", "exec " + layer::QuoteArgument(SOUNDLINK_PROGRAM) + " --input - < " +
+                              layer::QuoteArgument(path.string())});
   ASSERT_TRUE(WaitUntil(Running));
   EXPECT_EQ(Line(infoLine1), "Standard input");
   Set(SoundBlock, AutoGain, 0);
@@ -140,7 +124,7 @@ TEST_F(SoundLinkTest, StandardInputOfUnknownLengthPlays) {
 TEST_F(SoundLinkTest, SigtermEndsItAndClearsRunning) {
   Start("--input " + layer::QuoteArgument(Wave("long.wav", 8000, Sine(8000, 30.0, 440.0))));
   ASSERT_TRUE(WaitUntil(Running));
-  ASSERT_EQ(kill(static_cast<pid_t>(process_.dwProcessId), SIGTERM), 0);
+  ASSERT_TRUE(process_->Signal(SIGTERM));
   EXPECT_EQ(WaitForEnd(20000), 0);
   EXPECT_FALSE(Running());
 }
