@@ -3,12 +3,15 @@
 // cpu_ratio_to_copy the same in processor time (user and system), which a busy machine
 // distorts less:
 //   Import/400000       `reg import` of one value written over 400,000 continued hex lines
+//   ImportWide/200000   `reg import` of one key with 200,000 values
 //   ExportDeep/4000     `reg export` of a key 4,000 keys deep (the file grows with the
-//                       square of the depth: every section names its whole path)
+//                       square of the depth: every section names its whole path, so a key
+//                       200,000 deep would make a file of about 40 GB)
 //   ExportWide/200000   `reg export` of a key holding 200,000 values
 // The copy is CopyFileA, which writes the copy whole and flushes it, as every file the
 // programs write is written. The commands are linear: a deeper or wider key costs the same
-// per byte of the file.
+// per byte of the file, which ns_per_file_byte shows (for ExportDeep: each section costs
+// the length of its path, the same at depth 1,000 and 4,000).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -107,7 +110,9 @@ Times CopyOnce(const fs::path& file) {
 void Report(benchmark::State& state, const Times& run, const Times& copy, const fs::path& file) {
   state.counters["ratio_to_copy"] = run.wall / copy.wall;
   state.counters["cpu_ratio_to_copy"] = run.cpu / copy.cpu;
-  state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  const auto bytes = static_cast<double>(fs::file_size(file));
+  state.counters["file_MB"] = bytes / 1e6;
+  state.counters["ns_per_file_byte"] = run.wall * 1e9 / (bytes * static_cast<double>(state.iterations()));
 }
 
 // A REGEDIT4 file with one binary value continued over `lines` lines of 25 bytes each.
@@ -143,6 +148,37 @@ void BM_Import(benchmark::State& state) {
   Report(state, run, copy, file);
 }
 BENCHMARK(BM_Import)->Name("Import")->Arg(40000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A REGEDIT4 file with one key holding `values` binary values of 8 bytes.
+fs::path ImportWideFile(int values) {
+  const fs::path file = Folder() / ("import-wide-" + std::to_string(values) + ".reg");
+  if (fs::exists(file)) return file;
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\BenchWide]\n";
+  char line[64];
+  for (int i = 0; i < values; ++i) {
+    std::snprintf(line, sizeof line, "\"Value %d\"=hex:%02x,%02x,%02x,01,02,03,04,05\n", i, i & 0xff, (i >> 8) & 0xff,
+                  (i >> 16) & 0xff);
+    text += line;
+  }
+  text += "\n";
+  if (!layer::WriteWholeFile(file.string(), text, false)) std::abort();
+  return file;
+}
+
+void BM_ImportWide(benchmark::State& state) {
+  const fs::path file = ImportWideFile(static_cast<int>(state.range(0)));
+  Times copy, run;
+  for (auto _ : state) {
+    copy += CopyOnce(file);
+    const Times once = Measure([&] {
+      if (Reg({"import", file.c_str()}) != 0) state.SkipWithError("import failed");
+    });
+    run += once;
+    state.SetIterationTime(once.wall);
+  }
+  Report(state, run, copy, file);
+}
+BENCHMARK(BM_ImportWide)->Name("ImportWide")->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // HKEY_CURRENT_USER\Software\<name> made once by `fill` inside one transaction.
 void MakeKey(const std::string& name, const std::function<void(HKEY)>& fill) {

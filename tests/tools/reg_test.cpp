@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "program.h"
+#include "regfile.h"
 #include "test_root.h"
 #include "win/registry.h"
 
@@ -304,6 +306,57 @@ TEST_F(RegToolTest, ImportOfAPipeFails) {
   RegRun run = Reg({"import", fifo.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ERROR: Cannot read " + fifo.string() + ": permission denied.\n");
+}
+
+// Files larger than the pieces they are read and written in: lines that run across a
+// piece, a single line longer than one, and data continued over thousands of lines.
+TEST_F(RegToolTest, LargeFilesImportAndExportWhole) {
+  auto pattern = [](std::size_t size, int seed) {
+    std::vector<BYTE> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<BYTE>(i * 13 + seed + i / 256);
+    return data;
+  };
+  reg::FileSection section{"HKEY_CURRENT_USER\\Software\\Large", false, {}};
+  section.values.push_back(reg::FileValue{"wrapped", false, REG_BINARY, pattern(700000, 1)});
+  for (int i = 0; i < 30000; ++i) {
+    section.values.push_back(reg::FileValue{"v" + std::to_string(i), false, REG_DWORD, pattern(4, i)});
+  }
+  const std::vector<BYTE> oneLine = pattern(500000, 2);
+  std::string longLine = "\"one line\"=hex(7):";
+  for (BYTE b : oneLine) {
+    char item[4];
+    std::snprintf(item, sizeof item, "%02X,", b);
+    longLine += item;
+  }
+  longLine.back() = '\n';
+  auto formatted = reg::FormatSection(section);
+  ASSERT_TRUE(formatted);
+  const std::filesystem::path file = dir() / "large.reg";
+  // The long line goes in after the section's header, and is exported last.
+  const std::size_t afterHeader = formatted->find('\n') + 1;
+  std::ofstream(file) << reg::kFileHeader << formatted->substr(0, afterHeader) << longLine
+                      << formatted->substr(afterHeader);
+  RegRun run = Reg({"import", file.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Large", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const auto& [name, expected] :
+       {std::pair{"wrapped", section.values[0].data}, std::pair{"one line", oneLine},
+        std::pair{"v29999", section.values.back().data}}) {
+    std::vector<BYTE> data(expected.size());
+    DWORD size = static_cast<DWORD>(data.size());
+    EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, data.data(), &size), ERROR_SUCCESS) << name;
+    EXPECT_EQ(data, expected) << name;
+  }
+  RegCloseKey(key);
+
+  section.values.insert(section.values.begin(), reg::FileValue{"one line", false, 7, oneLine});
+  const std::string exported = (dir() / "exported.reg").string();
+  ASSERT_EQ(Reg({"export", "HKCU\\Software\\Large", exported}).status, 0);
+  const std::string text = support::ReadText(exported);
+  ASSERT_GT(text.size(), 3u << 20);
+  EXPECT_TRUE(text == std::string(reg::kFileHeader) + *reg::FormatSection(section));
 }
 
 // Keys far deeper than any recursion could follow export and query whole.

@@ -109,6 +109,28 @@ TEST(RegFileTest, ContinuedHexLinesJoin) {
   EXPECT_EQ(parsed.sections[0].values[0].data, expected);
 }
 
+// Hex data continued over lines reads as the one text its lines join to, blanks and all.
+TEST(RegFileTest, HexDataFormsReadAsTheirJoinedText) {
+  struct Case {
+    const char* data;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"", {}},
+      {"1,2,ff", {1, 2, 0xff}},
+      {" 01 ,\t2 , FF ,", {1, 2, 0xff}},
+      {"01,\\\n  02,\\\n\t03", {1, 2, 3}},
+      {"01, \\\n 02 \\\n,03", {1, 2, 3}},
+      {"0\\\n1,2\\\n3", {1, 0x23}},
+      {"01,\\\n\n", {1}},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseRegFile(std::string("REGEDIT4\n[HKCU\\a]\n\"x\"=hex:") + c.data + "\n\"y\"=dword:1\n");
+    ASSERT_EQ(parsed.error, "") << c.data;
+    ASSERT_EQ(parsed.sections.at(0).values.size(), 2u) << c.data;
+    EXPECT_EQ(parsed.sections[0].values[0].data, c.bytes) << c.data;
+  }
+}
+
 struct BadFile {
   const char* what;
   const char* text;
@@ -130,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LongDword", "REGEDIT4\n[HKCU\\a]\n\"a\"=dword:123456789\n", "line 3: a bad hexadecimal number"},
         BadFile{"BadByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:1,2g\n", "line 3: a bad byte in hex data"},
         BadFile{"BadContinuedByte", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,\\\n  zz\n", "line 3: a bad byte in hex data"},
+        BadFile{"LoneComma", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:,\n", "line 3: a bad byte in hex data"},
+        BadFile{"EmptyItem", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,,02\n", "line 3: a bad byte in hex data"},
+        BadFile{"SplitDigits", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:0 1\n", "line 3: a bad byte in hex data"},
+        BadFile{"ThreeDigits", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,\\\n123\n", "line 3: a bad byte in hex data"},
+        BadFile{"ContinuedIntoNothing", "REGEDIT4\n[HKCU\\a]\n\"a\"=hex:01,\\", "line 3: a bad byte in hex data"},
         BadFile{"UnknownData", "REGEDIT4\n[HKCU\\a]\n\"a\"=word:1\n", "line 3: unknown value data"},
         BadFile{"ValueUnderDeletedKey", "REGEDIT4\n[-HKCU\\a]\n\"a\"=\"b\"\n",
                 "line 3: a value under a key being deleted"}),

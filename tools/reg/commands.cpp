@@ -2,16 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "layer/registry_transaction.h"
+#include "layer/registry_tree.h"
 #include "layer/whole_file.h"
 #include "regfile.h"
 #include "valuetext.h"
@@ -158,45 +159,48 @@ LONG ReadSubkeys(HKEY key, std::vector<std::string>* names) {
   }
 }
 
-using Visit = std::function<void(const KeyPath&, const std::vector<FileValue>&)>;
-
-// Calls `visit(path, values)` for the key and, depth first in enumeration order, every key
-// below it. Each key is opened from its parent's handle and the walk keeps its own stack, so
-// a key costs the same at any depth and no depth is too deep.
-LONG WalkTree(const KeyPath& top, const Visit& visit) {
-  struct Pending {
-    std::shared_ptr<Key> parent;  // null for the top key
-    KeyPath path;
-    std::string name;
-  };
-  std::vector<Pending> stack;
-  stack.push_back(Pending{nullptr, top, {}});
-  while (!stack.empty()) {
-    Pending next = std::move(stack.back());
-    stack.pop_back();
-    auto key = std::make_shared<Key>();
-    const bool isTop = next.parent == nullptr;
-    LONG rc = isTop ? key->Open(next.path) : key->OpenChild(next.parent->get(), next.name);
-    next.parent.reset();  // an open key keeps no ancestors open
-    // A subkey deleted by someone else meanwhile is simply gone.
-    if (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) && !isTop) continue;
-    if (rc != ERROR_SUCCESS) return rc;
-    std::vector<FileValue> values;
-    std::vector<std::string> subkeys;
-    if (rc = ReadValues(key->get(), &values); rc != ERROR_SUCCESS) return rc;
-    if (rc = ReadSubkeys(key->get(), &subkeys); rc != ERROR_SUCCESS) return rc;
-    visit(next.path, values);
-    for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name) {
-      stack.push_back(Pending{key, next.path.Child(*name), std::move(*name)});
-    }
-  }
-  return ERROR_SUCCESS;
-}
-
 std::string ValueLine(const FileValue& value) {
   return "    " + (value.name.empty() ? std::string("(Default)") : value.name) + "    " + TypeName(value.type) +
          "    " + DataText(value) + "\n";
 }
+
+// The keys of a tree as `query /s` lists them: each key's path, then its value lines (only
+// the value asked for with /v).
+class QueryTree : public layer::RegistryTreeVisitor {
+ public:
+  using Visit = std::function<void(const std::string&, std::string_view)>;
+  QueryTree(const KeyPath& top, const std::optional<std::string>& valueName, Visit visit)
+      : top_(top.Full()), valueName_(valueName), visit_(std::move(visit)) {}
+
+  bool OnKey(std::string_view path) override {
+    Finish();
+    key_ = top_;
+    if (!path.empty()) {
+      key_ += '\\';
+      key_ += path;
+    }
+    open_ = true;
+    return true;
+  }
+  bool OnValue(const layer::RegistryValueView& view) override {
+    if (valueName_ && !EqualsNoCase(view.name, *valueName_)) return true;
+    lines_ += ValueLine(FileValue{std::string(view.name), false, view.type, {view.data.begin(), view.data.end()}});
+    return true;
+  }
+  // Hands on the last key.
+  void Finish() {
+    if (open_) visit_(key_, lines_);
+    open_ = false;
+    lines_.clear();
+  }
+
+ private:
+  std::string top_;
+  const std::optional<std::string>& valueName_;
+  Visit visit_;
+  std::string key_, lines_;
+  bool open_ = false;
+};
 
 // ---- options ----
 
@@ -253,28 +257,37 @@ int Query(const Options& o) {
 
   std::string out;
   int matches = 0;
-  auto visit = [&](const KeyPath& at, const std::vector<FileValue>& values) {
-    std::string lines;
-    for (const FileValue& value : values) {
-      if (!o.valueName || EqualsNoCase(value.name, *o.valueName)) lines += ValueLine(value);
-    }
+  auto visit = [&](const std::string& at, std::string_view lines) {
     if (o.valueName && lines.empty()) return;
     ++matches;
-    out += "\n" + at.Full() + "\n" + lines;
+    out += "\n";
+    out += at;
+    out += "\n";
+    out += lines;
   };
 
   LONG rc = ERROR_SUCCESS;
   if (o.recurse) {
-    rc = layer::ReadRegistrySnapshot([&] { return WalkTree(*path, visit); });
+    QueryTree tree(*path, o.valueName, visit);
+    rc = layer::WalkRegistryTree(path->root, path->subkey.c_str(), tree);
+    tree.Finish();
   } else {
-    Key key;
-    rc = key.Open(*path);
     std::vector<FileValue> values;
     std::vector<std::string> subkeys;
-    if (rc == ERROR_SUCCESS) rc = ReadValues(key.get(), &values);
-    if (rc == ERROR_SUCCESS && !o.valueName) rc = ReadSubkeys(key.get(), &subkeys);
+    // One state of the registry for all the steps, which then need no transaction each.
+    rc = layer::ReadRegistrySnapshot([&] {
+      Key key;
+      LONG read = key.Open(*path);
+      if (read == ERROR_SUCCESS) read = ReadValues(key.get(), &values);
+      if (read == ERROR_SUCCESS && !o.valueName) read = ReadSubkeys(key.get(), &subkeys);
+      return read;
+    });
     if (rc == ERROR_SUCCESS) {
-      visit(*path, values);
+      std::string lines;
+      for (const FileValue& value : values) {
+        if (!o.valueName || EqualsNoCase(value.name, *o.valueName)) lines += ValueLine(value);
+      }
+      visit(path->Full(), lines);
       if (!subkeys.empty()) out += "\n";
       for (const std::string& name : subkeys) out += path->Child(name).Full() + "\n";
     }
@@ -361,6 +374,67 @@ bool MayOverwrite(const std::string& file) {
   return answer[0] == 'y' || answer[0] == 'Y';
 }
 
+// The text of a tree as `export` writes it, handed to the file a piece at a time so that
+// a large tree never stands in memory whole.
+class ExportTree : public layer::RegistryTreeVisitor {
+ public:
+  ExportTree(std::string top, layer::WholeFileWriter* file) : top_(std::move(top)), file_(file) {
+    text_.reserve(kPieceSize + kPieceSize / 4);
+    text_ = kFileHeader;
+  }
+
+  bool OnKey(std::string_view path) override {
+    if (open_) text_ += '\n';  // the blank line that ends the previous section
+    // The path above this key was checked with its parent: only the key's own name is new.
+    const std::string_view name = path.empty() ? std::string_view(top_) : path.substr(path.rfind('\\') + 1);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; })) return Stop(0);
+    text_ += '[';
+    text_ += top_;
+    if (!path.empty()) {
+      text_ += '\\';
+      text_ += path;
+    }
+    text_ += "]\n";
+    open_ = true;
+    return Flush();
+  }
+  bool OnValue(const layer::RegistryValueView& value) override {
+    if (!AppendValue(value.name, false, value.type, value.data, &text_)) return Stop(0);
+    return Flush();
+  }
+  // Writes what is left; false when the file could not take it.
+  bool Finish() {
+    if (open_) text_ += '\n';
+    open_ = false;
+    return file_->Write(text_) || Stop(errno != 0 ? errno : EIO);
+  }
+  // Why the walk was ended: a name the format cannot carry, or errno's reason from writing.
+  bool unrepresentable() const { return unrepresentable_; }
+  int writeError() const { return writeError_; }
+
+ private:
+  static constexpr std::size_t kPieceSize = 1u << 20;
+
+  bool Stop(int writeError) {
+    writeError_ = writeError;
+    unrepresentable_ = writeError == 0;
+    return false;
+  }
+  bool Flush() {
+    if (text_.size() < kPieceSize) return true;
+    if (!file_->Write(text_)) return Stop(errno != 0 ? errno : EIO);
+    text_.clear();
+    return true;
+  }
+
+  std::string top_;
+  layer::WholeFileWriter* file_;
+  std::string text_;
+  bool open_ = false;
+  bool unrepresentable_ = false;
+  int writeError_ = 0;
+};
+
 int Export(const Options& o) {
   if (o.positional.size() != 2 || o.valueName || o.allValues || o.recurse || o.type || o.data) {
     return Failure("Invalid syntax.");
@@ -368,23 +442,22 @@ int Export(const Options& o) {
   auto path = ParseKeyPath(o.positional[0]);
   if (!path) return Failure("Invalid key name.");
   const std::string file(o.positional[1]);
-  std::string text(kFileHeader);
-  bool representable = true;
-  LONG rc = layer::ReadRegistrySnapshot([&] {
-    return WalkTree(*path, [&](const KeyPath& at, const std::vector<FileValue>& values) {
-      representable = AppendSection(at.Full(), false, values, &text) && representable;
-    });
-  });
-  if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
-  if (!representable) return Failure("A key or value name holds a line break and cannot be exported.");
-  bool replace = o.force;
-  if (!layer::WriteWholeFile(file, text, !replace)) {
+  // A missing key is reported before anything is asked about the file.
+  Key key;
+  if (LONG rc = key.Open(*path); rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
+  layer::WholeFileWriter writer;
+  if (!writer.Open(file, !o.force)) {
     if (errno != EEXIST) return Failure("Cannot write " + file + ": " + SystemErrorText(errno) + ".");
     if (!MayOverwrite(file)) return Failure("The file " + file + " already exists; add /y to overwrite it.");
-    if (!layer::WriteWholeFile(file, text, false)) {
-      return Failure("Cannot write " + file + ": " + SystemErrorText(errno) + ".");
-    }
+    if (!writer.Open(file, false)) return Failure("Cannot write " + file + ": " + SystemErrorText(errno) + ".");
   }
+  ExportTree tree(path->Full(), &writer);
+  LONG rc = layer::WalkRegistryTree(key.get(), nullptr, tree);
+  if (tree.unrepresentable()) return Failure("A key or value name holds a line break and cannot be exported.");
+  if (rc != ERROR_SUCCESS) return Failure(ErrorText(rc));
+  if (tree.writeError() == 0) tree.Finish();
+  const int error = tree.writeError() != 0 ? tree.writeError() : writer.Commit() ? 0 : errno;
+  if (error != 0) return Failure("Cannot write " + file + ": " + SystemErrorText(error) + ".");
   return Success();
 }
 
@@ -425,28 +498,95 @@ LONG ApplySection(const FileSection& section, const KeyPath& path) {
   return ERROR_SUCCESS;
 }
 
+// The lines of a file read in pieces: only the piece at hand is held, however large the
+// file.
+class FileLines : public LineSource {
+ public:
+  bool Open(const std::string& file) {
+    buffer_.resize(kPieceSize);
+    return reader_.Open(file, kMaxImportSize);
+  }
+
+  bool Next(std::string_view* line) override {
+    while (true) {
+      if (const void* found = std::memchr(buffer_.data() + scanned_, '\n', filled_ - scanned_)) {
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+        *line = std::string_view(buffer_.data() + start_, end - start_);
+        start_ = scanned_ = end + 1;
+        return true;
+      }
+      scanned_ = filled_;
+      if (atEnd_) {
+        if (start_ == filled_) return false;
+        *line = std::string_view(buffer_.data() + start_, filled_ - start_);
+        start_ = filled_;
+        return true;
+      }
+      if (!Fill()) return false;
+    }
+  }
+  std::size_t Remaining() const override { return reader_.size() > given_ ? reader_.size() - given_ : 0; }
+  // errno's reason when reading failed, else 0.
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kPieceSize = 1u << 20;
+
+  // Moves the line begun to the front and reads more after it; a line longer than the
+  // buffer makes it grow.
+  bool Fill() {
+    given_ += start_;
+    std::memmove(buffer_.data(), buffer_.data() + start_, filled_ - start_);
+    filled_ -= start_;
+    scanned_ -= start_;
+    start_ = 0;
+    if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const std::ptrdiff_t n = reader_.Read(std::span<char>(buffer_.data() + filled_, buffer_.size() - filled_));
+    if (n < 0) {
+      error_ = errno;
+      return false;
+    }
+    atEnd_ = n == 0;
+    filled_ += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  layer::FileReader reader_;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0;    // where the next line begins
+  std::size_t scanned_ = 0;  // searched for a line feed up to here
+  std::size_t filled_ = 0;
+  std::size_t given_ = 0;  // bytes of the file moved out of the buffer before it
+  bool atEnd_ = false;
+  int error_ = 0;
+};
+
 int Import(const Options& o) {
   if (o.positional.size() != 1 || o.valueName || o.allValues || o.recurse || o.type || o.data) {
     return Failure("Invalid syntax.");
   }
   const std::string file(o.positional[0]);
-  auto text = layer::ReadWholeFile(file, kMaxImportSize);
-  if (!text) {
-    if (errno == EFBIG) return Failure(file + " is too large for a registry file.");
-    return Failure("Cannot read " + file + ": " + SystemErrorText(errno) + ".");
-  }
+  auto readFailure = [&](int error) {
+    if (error == EFBIG) return Failure(file + " is too large for a registry file.");
+    return Failure("Cannot read " + file + ": " + SystemErrorText(error) + ".");
+  };
+  FileLines lines;
+  if (!lines.Open(file)) return readFailure(errno);
+  ParseResult parsed = ParseRegLines(lines);
+  if (lines.error() != 0) return readFailure(lines.error());
   std::string error;
-  if (!ImportText(*text, &error)) return Failure(file + ": " + error);
+  if (!ImportParsed(std::move(parsed), &error)) return Failure(file + ": " + error);
   return Success();
 }
 
 }  // namespace
 
+bool ImportText(std::string_view text, std::string* error) { return ImportParsed(ParseRegFile(text), error); }
+
 // The whole text is read and every section checked before anything is written; then all of
 // it is applied in one transaction, so a failure (or the process dying) part way through
 // leaves the registry as it was.
-bool ImportText(std::string_view text, std::string* error) {
-  ParseResult parsed = ParseRegFile(text);
+bool ImportParsed(ParseResult parsed, std::string* error) {
   if (!parsed.error.empty()) {
     *error = parsed.error;
     return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "regfile.h"
+
 namespace reg {
 
 // args[0] is the command name (query, add, delete, export, import; any case).
@@ -13,5 +15,7 @@ int RunCommand(std::span<const std::string_view> args);
 
 // Imports REGEDIT4 text: all of it, or nothing with the reason in *error.
 bool ImportText(std::string_view text, std::string* error);
+// The same for a file already read.
+bool ImportParsed(ParseResult parsed, std::string* error);
 
 }  // namespace reg

@@ -1,7 +1,8 @@
 #include "regfile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 
 #include "win/registry.h"
 
@@ -10,77 +11,211 @@ namespace {
 
 constexpr std::size_t kHexLineWidth = 76;
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + '"';
+// (find_first_of with a set would search the set once for every character.)
+bool HasLineBreak(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
 // A REG_SZ that reads back the same from "..." text: one closing zero, no other zero, no
 // line break.
-bool IsPlainString(const FileValue& value) {
-  if (value.type != REG_SZ || value.data.empty() || value.data.back() != 0) return false;
-  std::string_view text(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1);
+bool IsPlainString(DWORD type, std::span<const BYTE> data) {
+  if (type != REG_SZ || data.empty() || data.back() != 0) return false;
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size() - 1);
   return text.find('\0') == std::string_view::npos && !HasLineBreak(text);
 }
 
-std::string FormatValue(const FileValue& value) {
-  std::string line = value.name.empty() ? "@=" : Quote(value.name) + "=";
-  if (value.remove) return line + "-\n";
-  if (IsPlainString(value)) {
-    return line + Quote(std::string_view(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1)) +
-           "\n";
+constexpr char kDigits[] = "0123456789abcdef";
+
+// Long data is wrapped as the format allows: a trailing backslash, then an indented line.
+void AppendHex(std::span<const BYTE> data, std::size_t lineLength, std::string* out) {
+  out->reserve(out->size() + data.size() * 3 + data.size() / 24 * 4 + 2);
+  bool itemOnLine = false;  // a line is only broken after a comma
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const bool last = i + 1 == data.size();
+    if (lineLength + (last ? 2 : 3) > kHexLineWidth && itemOnLine) {
+      *out += "\\\n  ";
+      lineLength = 2;
+    }
+    itemOnLine = true;
+    const char item[3] = {kDigits[data[i] >> 4], kDigits[data[i] & 15], ','};
+    out->append(item, last ? 2 : 3);
+    lineLength += last ? 2 : 3;
+  }
+  *out += '\n';
+}
+
+void AppendQuoted(std::string_view s, std::string* out) {
+  *out += '"';
+  std::size_t plain = 0;  // characters since the last escaped one, appended together
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' && s[i] != '"') continue;
+    out->append(s.data() + plain, i - plain);
+    *out += '\\';
+    plain = i;
+  }
+  out->append(s.data() + plain, s.size() - plain);
+  *out += '"';
+}
+
+}  // namespace
+
+bool AppendValue(std::string_view name, bool remove, DWORD type, std::span<const BYTE> data, std::string* out) {
+  if (HasLineBreak(name)) return false;
+  const std::size_t start = out->size();
+  if (name.empty()) {
+    *out += "@=";
+  } else {
+    AppendQuoted(name, out);
+    *out += '=';
+  }
+  if (remove) {
+    *out += "-\n";
+    return true;
+  }
+  if (IsPlainString(type, data)) {
+    AppendQuoted(std::string_view(reinterpret_cast<const char*>(data.data()), data.size() - 1), out);
+    *out += '\n';
+    return true;
   }
   char buffer[32];
-  if (value.type == REG_DWORD && value.data.size() == 4) {
-    DWORD v = value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24;
-    std::snprintf(buffer, sizeof buffer, "dword:%08x\n", v);
-    return line + buffer;
+  char* end = buffer;
+  if (type == REG_DWORD && data.size() == 4) {
+    const DWORD v = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+    *out += "dword:";
+    for (int shift = 28; shift >= 0; shift -= 4) *end++ = kDigits[(v >> shift) & 15];
+    out->append(buffer, end);
+    *out += '\n';
+    return true;
   }
-  if (value.type == REG_BINARY) {
-    line += "hex:";
+  if (type == REG_BINARY) {
+    *out += "hex:";
   } else {
-    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
-    line += buffer;
+    *out += "hex(";
+    end = std::to_chars(buffer, buffer + sizeof buffer, type, 16).ptr;
+    out->append(buffer, end);
+    *out += "):";
   }
-  // Long data is wrapped as the format allows: a trailing backslash, then an indented line.
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(value.data.size() * 3 + value.data.size() / 24 * 4 + line.size() + 2);
-  for (std::size_t i = 0; i < value.data.size(); ++i) {
-    const bool last = i + 1 == value.data.size();
-    const std::size_t itemLength = last ? 2 : 3;
-    if (line.size() + itemLength > kHexLineWidth && line.back() == ',') {
-      out += line;
-      out += "\\\n";
-      line = "  ";
-    }
-    line += kDigits[value.data[i] >> 4];
-    line += kDigits[value.data[i] & 15];
-    if (!last) line += ',';
-  }
-  out += line;
-  out += '\n';
-  return out;
+  AppendHex(data, out->size() - start, out);
+  return true;
 }
+
+namespace {
 
 // ---- parsing ----
 
+// The value of a hexadecimal digit; -1 for any other character.
+constexpr std::array<signed char, 256> kHexValue = [] {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<signed char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<signed char>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<signed char>(c - 'A' + 10);
+  return table;
+}();
+
+int HexDigit(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+// Hex data, "01,2,ff" with blanks around items and a trailing comma allowed, read piece by
+// piece as it is continued over lines: the pieces read as the one text they join to.
+class HexBytes {
+ public:
+  explicit HexBytes(std::vector<BYTE>* out) : out_(out) {}
+
+  bool Feed(std::string_view piece) {
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+      if (state_ == kItem) {
+        // Data as it is written: two digits and a comma, without blanks.
+        while (end - p >= 3 && p[2] == ',') {
+          const int high = HexDigit(p[0]), low = HexDigit(p[1]);
+          if ((high | low) < 0) break;
+          out_->push_back(static_cast<BYTE>(high << 4 | low));
+          p += 3;
+        }
+        if (p == end) break;
+      }
+      const char c = *p++;
+      const int digit = HexDigit(c);
+      const bool blank = c == ' ' || c == '\t';
+      switch (state_) {
+        case kItem:
+          if (blank) break;
+          if (digit < 0) return false;
+          value_ = digit;
+          digits_ = 1;
+          state_ = kDigits;
+          break;
+        case kDigits:
+          if (digit >= 0) {
+            if (++digits_ > 2) return false;
+            value_ = value_ << 4 | digit;
+            break;
+          }
+          if (blank) {
+            state_ = kAfterItem;
+            break;
+          }
+          [[fallthrough]];
+        case kAfterItem:
+          if (blank) break;
+          if (c != ',') return false;
+          out_->push_back(static_cast<BYTE>(value_));
+          state_ = kItem;
+          break;
+      }
+    }
+    return true;
+  }
+
+  // The end of the data: empty, after a trailing comma or after an item.
+  void Finish() {
+    if (state_ != kItem) out_->push_back(static_cast<BYTE>(value_));
+    state_ = kItem;
+  }
+
+ private:
+  enum State { kItem, kDigits, kAfterItem };
+  std::vector<BYTE>* out_;
+  State state_ = kItem;
+  int value_ = 0;
+  int digits_ = 0;
+};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A line source over text held in memory.
+class TextLines : public LineSource {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  bool Next(std::string_view* line) override {
+    if (pos_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    *line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return true;
+  }
+  std::size_t Remaining() const override { return pos_ < text_.size() ? text_.size() - pos_ : 0; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  explicit Parser(LineSource& lines) : lines_(lines) {}
 
   ParseResult Run() {
-    ParseResult result;
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
     bool headerSeen = false;
-    std::string line;
-    while (NextLogicalLine(&line)) {
+    std::string_view line;
+    while (NextLine(&line)) {
+      startLine_ = lineNumber_;
       std::string_view l = Trim(line);
       if (l.empty() || l.front() == ';') continue;
       if (!headerSeen) {
@@ -114,45 +249,10 @@ class Parser {
   }
 
  private:
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-  }
-
-  bool NextPhysicalLine(std::string_view* line) {
-    if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    *line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    ++lineNumber_;
+  bool NextLine(std::string_view* line) {
+    if (!lines_.Next(line)) return false;
+    if (++lineNumber_ == 1 && line->substr(0, 3) == "\xEF\xBB\xBF") line->remove_prefix(3);
     return true;
-  }
-
-  // Joins hex data continued with a trailing backslash onto the following lines.
-  bool NextLogicalLine(std::string* out) {
-    std::string_view line;
-    if (!NextPhysicalLine(&line)) return false;
-    startLine_ = lineNumber_;
-    *out = std::string(Trim(line));
-    // Asked once: joining lines never makes a hex line into something else, and asking
-    // again for every joined line would cost the length of the whole value each time.
-    if (!IsHexValueLine(*out)) return true;
-    // Long data may run over many lines: room for the rest of the text at once, instead of
-    // copying the growing line over and over.
-    if (!out->empty() && out->back() == '\\') out->reserve(out->size() + (text_.size() - pos_));
-    while (!out->empty() && out->back() == '\\' && NextPhysicalLine(&line)) {
-      out->pop_back();
-      *out += Trim(line);
-    }
-    return true;
-  }
-
-  static bool IsHexValueLine(std::string_view line) {
-    if (line.empty() || (line.front() != '"' && line.front() != '@')) return false;
-    std::size_t eq = line.rfind("=hex");
-    return eq != std::string_view::npos && line.find(':', eq) != std::string_view::npos;
   }
 
   bool Error(std::string message) {
@@ -181,13 +281,6 @@ class Parser {
     return Error("a string without its closing quote");
   }
 
-  static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
   bool ParseHexNumber(std::string_view s, std::size_t maxDigits, std::uint64_t* out) {
     s = Trim(s);
     if (s.empty() || s.size() > maxDigits) return Error("a bad hexadecimal number");
@@ -201,25 +294,31 @@ class Parser {
     return true;
   }
 
-  // "01,2,ff" (blanks around items allowed, a trailing comma too), one pass over the text.
-  bool ParseHexBytes(std::string_view s, std::vector<BYTE>* out) {
-    s = Trim(s);
-    out->reserve(out->size() + s.size() / 3 + 1);
-    std::size_t i = 0;
-    auto skipBlanks = [&] {
-      while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  // Hex data from `first` on, continued over the following lines while a line ends with a
+  // backslash. Each line is read where it stands: nothing is joined or copied first.
+  bool ParseHexData(std::string_view first, std::vector<BYTE>* out) {
+    auto cutContinuation = [](std::string_view* piece) {
+      const bool continued = !piece->empty() && piece->back() == '\\';
+      if (continued) piece->remove_suffix(1);
+      return continued;
     };
-    while (true) {
-      skipBlanks();
-      if (i == s.size()) return true;  // empty data, or after a trailing comma
-      int value = 0, digits = 0;
-      for (int d; i < s.size() && (d = HexDigit(s[i])) >= 0; ++i, ++digits) value = value << 4 | d;
-      skipBlanks();
-      if (digits == 0 || digits > 2 || (i < s.size() && s[i] != ',')) return Error("a bad byte in hex data");
-      out->push_back(static_cast<BYTE>(value));
-      if (i == s.size()) return true;
-      ++i;  // the comma
+    std::string_view piece = first;
+    bool continued = cutContinuation(&piece);
+    // Long data may run to the end of the text: room for that at once, instead of growing
+    // the data over and over; what is left over is given back below.
+    out->reserve((continued ? lines_.Remaining() : 0) / 3 + piece.size() / 3 + 1);
+    HexBytes bytes(out);
+    if (!bytes.Feed(piece)) return Error("a bad byte in hex data");
+    while (continued) {
+      // A backslash at the very end continues into nothing.
+      if (!NextLine(&piece)) return Error("a bad byte in hex data");
+      piece = Trim(piece);
+      continued = cutContinuation(&piece);
+      if (!bytes.Feed(piece)) return Error("a bad byte in hex data");
     }
+    bytes.Finish();
+    if (out->capacity() > 2 * out->size() + 64) out->shrink_to_fit();
+    return true;
   }
 
   bool ParseValue(std::string_view line, FileValue* value) {
@@ -255,7 +354,7 @@ class Parser {
     }
     if (line.substr(0, 4) == "hex:") {
       value->type = REG_BINARY;
-      return ParseHexBytes(line.substr(4), &value->data);
+      return ParseHexData(line.substr(4), &value->data);
     }
     if (line.substr(0, 4) == "hex(") {
       std::size_t close = line.find("):");
@@ -264,13 +363,12 @@ class Parser {
         return Error("a bad hex(type): prefix");
       }
       value->type = static_cast<DWORD>(type);
-      return ParseHexBytes(line.substr(close + 2), &value->data);
+      return ParseHexData(line.substr(close + 2), &value->data);
     }
     return Error("unknown value data");
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
+  LineSource& lines_;
   int lineNumber_ = 0;
   int startLine_ = 0;
   std::string error_;
@@ -293,16 +391,20 @@ bool AppendSection(std::string_view key, bool remove, std::span<const FileValue>
   *out += key;
   *out += "]\n";
   for (const FileValue& value : values) {
-    if (HasLineBreak(value.name)) {
+    if (!AppendValue(value.name, value.remove, value.type, value.data, out)) {
       out->resize(start);
       return false;
     }
-    *out += FormatValue(value);
   }
   *out += '\n';
   return true;
 }
 
-ParseResult ParseRegFile(std::string_view text) { return Parser(text).Run(); }
+ParseResult ParseRegFile(std::string_view text) {
+  TextLines lines(text);
+  return ParseRegLines(lines);
+}
+
+ParseResult ParseRegLines(LineSource& lines) { return Parser(lines).Run(); }
 
 }  // namespace reg

@@ -36,6 +36,9 @@ struct FileSection {
   std::vector<FileValue> values;
 };
 
+// One value line (or lines, for long data) appended to *out; false, with *out as it was, when
+// the name holds a line break.
+bool AppendValue(std::string_view name, bool remove, DWORD type, std::span<const BYTE> data, std::string* out);
 // The text of one section followed by a blank line; nullopt when a name holds a line break,
 // which the format cannot carry.
 std::optional<std::string> FormatSection(const FileSection& section);
@@ -48,5 +51,16 @@ struct ParseResult {
   std::string error;  // "line N: reason" when the text is not a registry file
 };
 ParseResult ParseRegFile(std::string_view text);
+
+// The physical lines of a registry file, one after another, without their line feeds.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line, valid until the next call; false at the end (or when the source failed).
+  virtual bool Next(std::string_view* line) = 0;
+  // Bytes not yet given out, as a hint for sizing.
+  virtual std::size_t Remaining() const = 0;
+};
+ParseResult ParseRegLines(LineSource& lines);
 
 }  // namespace reg

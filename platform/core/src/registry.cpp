@@ -13,6 +13,7 @@
 #include "layer/paths.h"
 #include "layer/registry_testing.h"
 #include "layer/registry_transaction.h"
+#include "layer/registry_tree.h"
 #include "layer/threads.h"
 #include "registry_store.h"
 
@@ -207,6 +208,12 @@ LONG InTransaction(bool write, const std::function<LONG()>& body) {
 LONG RunRegistryTransaction(const std::function<LONG()>& body) { return InTransaction(true, body); }
 
 LONG ReadRegistrySnapshot(const std::function<LONG()>& body) { return InTransaction(false, body); }
+
+LONG WalkRegistryTree(HKEY key, LPCSTR subKey, RegistryTreeVisitor& visitor) {
+  auto path = SplitPath(subKey);
+  if (!path) return Err(ERROR_INVALID_PARAMETER);
+  return WithKey(key, [&](Registry& registry, KeyId id) { return registry.Get().WalkTree(id, *path, visitor); });
+}
 
 void SetRegistryBusyTimeoutForTesting(std::chrono::milliseconds timeout) {
   Registry& registry = TheRegistry();

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +22,9 @@ constexpr int kSchemaVersion = 1;
 // Values enumerate in creation order, one step at a time; databases made before this index
 // get it when first opened.
 constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, id)";
+
+// Value data from this size on is written into its row in place (Store::WriteData).
+constexpr std::size_t kInPlaceDataSize = 64 * 1024;
 
 // A failed SQLite call inside a transaction; Run turns it into a Windows code.
 struct SqliteError {
@@ -95,6 +100,11 @@ class Store::Statement {
                        : sqlite3_bind_blob(stmt_, index, data.data(), static_cast<int>(data.size()), SQLITE_STATIC));
     return *this;
   }
+  // A blob of `size` zero bytes, to be written in place afterwards (WriteBlob).
+  Statement& BindZeros(int index, std::size_t size) {
+    Check(sqlite3_bind_zeroblob64(stmt_, index, size));
+    return *this;
+  }
   // True while there is a row.
   bool Step() {
     int rc = sqlite3_step(stmt_);
@@ -111,6 +121,17 @@ class Store::Statement {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
   }
+  // Views into the current row, valid until the next step.
+  std::string_view TextView(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string_view();
+  }
+  std::span<const BYTE> BlobView(int column) const {
+    const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    return data ? std::span<const BYTE>(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::span<const BYTE>();
+  }
   std::vector<BYTE> Blob(int column) const {
     const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
     auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
@@ -125,35 +146,28 @@ class Store::Statement {
 };
 
 // BEGIN on construction, ROLLBACK unless committed; inside an open transaction a savepoint
-// instead, rolled back to unless released.
+// instead, rolled back to unless released. Beginning and committing use the store's prepared
+// statements: a transaction holding many writes makes a savepoint for each.
 class Store::Transaction {
  public:
-  Transaction(sqlite3* db, Mode mode, bool nested) : db_(db), nested_(nested) {
-    Exec(nested ? "SAVEPOINT call" : mode == Mode::kWrite ? "BEGIN IMMEDIATE" : "BEGIN");
+  Transaction(Store& store, Mode mode, bool nested) : store_(store), nested_(nested) {
+    store_.Prepare(nested ? "SAVEPOINT call" : mode == Mode::kRead ? "BEGIN" : "BEGIN IMMEDIATE").Run();
     open_ = true;
   }
   ~Transaction() {
     if (!open_) return;
-    if (nested_) {
-      sqlite3_exec(db_, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
-    } else {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    sqlite3_exec(store_.db_, nested_ ? "ROLLBACK TO call; RELEASE call" : "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 
   void Commit() {
-    Exec(nested_ ? "RELEASE call" : "COMMIT");
+    store_.Prepare(nested_ ? "RELEASE call" : "COMMIT").Run();
     open_ = false;
   }
 
  private:
-  void Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw SqliteError{rc};
-  }
-  sqlite3* db_;
+  Store& store_;
   bool nested_;
   bool open_ = false;
 };
@@ -162,6 +176,7 @@ Store::Store(std::filesystem::path file, std::chrono::milliseconds busyTimeout)
     : file_(std::move(file)), busyTimeout_(busyTimeout) {}
 
 Store::~Store() {
+  used_.clear();
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
 }
@@ -184,7 +199,9 @@ LONG Store::Fail(int sqliteCode) {
 Store::Statement& Store::Prepare(const char* sql) {
   auto it = statements_.find(sql);
   if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
-  return it->second->Restart();
+  Statement& statement = *it->second;
+  if (std::find(used_.begin(), used_.end(), &statement) == used_.end()) used_.push_back(&statement);
+  return statement.Restart();
 }
 
 // Opens the database on first use and after a failed open; a file that is not a registry is
@@ -194,7 +211,10 @@ LONG Store::Open() {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   MakePrivate(file_);
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // The registry calls serialise all use of the connection, so SQLite's own locking of it
+  // would only cost every call a mutex.
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   LONG result = ERROR_SUCCESS;
   if (rc != SQLITE_OK) {
     result = Fail(rc);
@@ -204,6 +224,7 @@ LONG Store::Open() {
     result = InitialiseSchema();
   }
   if (result != ERROR_SUCCESS) {
+    used_.clear();
     statements_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -216,6 +237,9 @@ LONG Store::InitialiseSchema() {
   try {
     Prepare("PRAGMA journal_mode=WAL").Run();
     Prepare("PRAGMA synchronous=NORMAL").Run();
+    // Room for the pages a large import touches (it is taken only as pages are read), so a
+    // transaction of many writes does not keep writing pages out and reading them back.
+    Prepare("PRAGMA cache_size=-32768").Run();
     auto version = [this] {
       Statement& s = Prepare("PRAGMA user_version");
       s.Step();
@@ -224,7 +248,7 @@ LONG Store::InitialiseSchema() {
       return v;
     };
     if (version() == 0) {
-      Transaction txn(db_, Mode::kWrite, false);
+      Transaction txn(*this, Mode::kWrite, false);
       if (version() == 0) {
         // An unmarked database that already holds tables belongs to something else.
         Statement& tables = Prepare("SELECT count(*) FROM sqlite_master");
@@ -304,14 +328,17 @@ void Store::SeedShellFolders() {
 
 template <typename Body>
 LONG Store::Run(Mode mode, Body&& body) {
+  if (walking_) return static_cast<LONG>(ERROR_BUSY);
   if (LONG rc = Open(); rc != ERROR_SUCCESS) return rc;
   try {
-    if (inTransaction_ && mode == Mode::kRead) {  // a read changes nothing to roll back
+    // Inside a transaction a read changes nothing to roll back, and a single writing
+    // statement applies whole or not at all by itself.
+    if (inTransaction_ && mode != Mode::kWrite) {
       LONG result = body();
       ResetStatements();
       return result;
     }
-    Transaction txn(db_, mode, inTransaction_);
+    Transaction txn(*this, mode, inTransaction_);
     LONG result = body();
     ResetStatements();
     if (result == ERROR_SUCCESS) txn.Commit();
@@ -325,7 +352,8 @@ LONG Store::Run(Mode mode, Body&& body) {
 // A statement stepped to its first row only stays active and would keep the read snapshot
 // open past the transaction.
 void Store::ResetStatements() {
-  for (auto& [sql, statement] : statements_) statement->Restart();
+  for (Statement* statement : used_) statement->Restart();
+  used_.clear();
 }
 
 bool Store::KeyExists(KeyId key) {
@@ -393,33 +421,50 @@ LONG Store::SetValue(KeyId key, std::string_view name, DWORD type, std::span<con
 
 LONG Store::SetValueInSubkey(KeyId parent, std::span<const std::string> path, std::string_view name, DWORD type,
                              std::span<const BYTE> data) {
-  return Run(Mode::kWrite, [&]() -> LONG {
+  // Large data is stored as zeros and then written into its place: bound whole, SQLite
+  // would first copy it into a record of its own, as large again.
+  const bool inPlace = data.size() >= kInPlaceDataSize;
+  return Run(path.empty() && !inPlace ? Mode::kWriteOne : Mode::kWrite, [&]() -> LONG {
     if (!KeyExists(parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
     KeyId key = parent;
     bool created = false;
     for (const std::string& component : path) key = FindOrCreateChild(key, component, &created);
     std::string fold = FoldName(name);
-    Prepare("UPDATE vals SET type = ?, data = ? WHERE key = ? AND fold = ?")
-        .Bind(1, type)
-        .BindBlob(2, data)
-        .Bind(3, key)
-        .Bind(4, fold)
-        .Run();
-    if (sqlite3_changes(db_) == 0) {
-      Prepare("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)")
-          .Bind(1, key)
-          .Bind(2, name)
-          .Bind(3, fold)
-          .Bind(4, type)
-          .BindBlob(5, data)
-          .Run();
+    auto bindData = [&](Statement& s, int index) -> Statement& {
+      return inPlace ? s.BindZeros(index, data.size()) : s.BindBlob(index, data);
+    };
+    // One statement makes the value or overwrites it in its row, keeping its place and name.
+    constexpr const char* kUpsert =
+        "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
+    constexpr const char* kUpsertReturningId =
+        "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data RETURNING id";
+    Statement& upsert = Prepare(inPlace ? kUpsertReturningId : kUpsert);
+    bindData(upsert.Bind(1, key).Bind(2, name).Bind(3, fold).Bind(4, type), 5);
+    if (inPlace) {
+      if (!upsert.Step()) throw SqliteError{SQLITE_INTERNAL};
+      const std::int64_t id = upsert.Int(0);
+      upsert.Run();
+      WriteData(id, data);
+    } else {
+      upsert.Run();
     }
     return ERROR_SUCCESS;
   });
 }
 
+void Store::WriteData(std::int64_t valueId, std::span<const BYTE> data) {
+  sqlite3_blob* blob = nullptr;
+  int rc = sqlite3_blob_open(db_, "main", "vals", "data", valueId, 1, &blob);
+  if (rc == SQLITE_OK) rc = sqlite3_blob_write(blob, data.data(), static_cast<int>(data.size()), 0);
+  const int closed = sqlite3_blob_close(blob);
+  if (rc == SQLITE_OK) rc = closed;
+  if (rc != SQLITE_OK) throw SqliteError{rc};
+}
+
 LONG Store::DeleteValue(KeyId key, std::string_view name) {
-  return Run(Mode::kWrite, [&]() -> LONG {
+  return Run(Mode::kWriteOne, [&]() -> LONG {
     if (!KeyExists(key)) return static_cast<LONG>(ERROR_KEY_DELETED);
     Prepare("DELETE FROM vals WHERE key = ? AND fold = ?").Bind(1, key).Bind(2, FoldName(name)).Run();
     return sqlite3_changes(db_) == 0 ? static_cast<LONG>(ERROR_FILE_NOT_FOUND) : ERROR_SUCCESS;
@@ -581,6 +626,50 @@ LONG Store::DeleteTree(KeyId parent, std::span<const std::string> path) {
     KeyId key = 0;
     if (LONG rc = Walk(parent, path, &key); rc != ERROR_SUCCESS) return rc;
     RemoveTree(key, !path.empty());
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG Store::WalkTree(KeyId parent, std::span<const std::string> path, layer::RegistryTreeVisitor& visitor) {
+  return Run(Mode::kRead, [&]() -> LONG {
+    KeyId top = 0;
+    if (LONG rc = Walk(parent, path, &top); rc != ERROR_SUCCESS) return rc;
+    walking_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{walking_};
+    // Keys still to visit; each names the length of its parent's path, so one path string
+    // serves the whole walk and a key costs the length of its own path, at any depth.
+    struct Pending {
+      KeyId id;
+      std::size_t parentLength;
+      std::string name;
+    };
+    std::vector<Pending> stack{{top, 0, {}}};
+    std::vector<Pending> children;
+    std::string keyPath;
+    Statement& values = Prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id");
+    Statement& subkeys = Prepare("SELECT id, name FROM keys WHERE parent = ? ORDER BY fold");
+    while (!stack.empty()) {
+      Pending next = std::move(stack.back());
+      stack.pop_back();
+      keyPath.resize(next.parentLength);
+      if (!keyPath.empty()) keyPath += '\\';
+      keyPath += next.name;
+      if (!visitor.OnKey(keyPath)) return ERROR_SUCCESS;
+      values.Restart().Bind(1, next.id);
+      while (values.Step()) {
+        if (!visitor.OnValue(RegistryValueView{values.TextView(0), static_cast<DWORD>(values.Int(1)),
+                                               values.BlobView(2)})) {
+          return ERROR_SUCCESS;
+        }
+      }
+      subkeys.Restart().Bind(1, next.id);
+      while (subkeys.Step()) children.push_back(Pending{subkeys.Int(0), keyPath.size(), subkeys.Text(1)});
+      std::move(children.rbegin(), children.rend(), std::back_inserter(stack));
+      children.clear();
+    }
     return ERROR_SUCCESS;
   });
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layer/registry_tree.h"
 #include "win/types.h"
 
 struct sqlite3;
@@ -95,6 +96,9 @@ class Store {
   // Deletes the key at `path` with everything below it; for an empty path only what is
   // below `parent` (its subkeys and values).
   LONG DeleteTree(KeyId parent, std::span<const std::string> path);
+  // Calls `visitor` for the key at `path` and everything below it, from one state of the
+  // database: one statement for the values of each key and one for its subkeys.
+  LONG WalkTree(KeyId parent, std::span<const std::string> path, layer::RegistryTreeVisitor& visitor);
 
   // Between these two, every call joins one transaction (each write still applies whole or
   // not at all inside it); EndTransaction commits or rolls back. A read-only one sees one
@@ -105,7 +109,8 @@ class Store {
  private:
   class Statement;
   class Transaction;
-  enum class Mode { kRead, kWrite };
+  // kWriteOne: a call that writes with one statement only.
+  enum class Mode { kRead, kWrite, kWriteOne };
 
   LONG Open();
   LONG InitialiseSchema();
@@ -118,6 +123,8 @@ class Store {
   void ResetStatements();
   LONG Fail(int sqliteCode);
 
+  // Writes `data` over the zeros the value's row was given in its place.
+  void WriteData(std::int64_t valueId, std::span<const BYTE> data);
   bool KeyExists(KeyId key);
   // Whether `cursor` still describes the database as it is now; refreshes its stamp.
   bool CursorCurrent(EnumCursor* cursor);
@@ -132,8 +139,10 @@ class Store {
   std::chrono::milliseconds busyTimeout_;
   sqlite3* db_ = nullptr;
   bool inTransaction_ = false;
+  bool walking_ = false;  // a visitor calling back into the store would reset the walk's statements
   std::int64_t transactions_ = 0;  // explicit transactions begun, to stamp cursors inside one
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
+  std::vector<Statement*> used_;  // prepared since the last ResetStatements
   std::set<int> reported_;
 };
 

@@ -11,7 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace layer {
-namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -23,8 +22,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   }
   return true;
 }
-
-}  // namespace
 
 std::optional<PendingFile> PendingFile::Begin(const fs::path& target, bool noReplace) {
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".~XXXXXX")).string();

@@ -36,6 +36,9 @@ class PendingFile {
   bool done_ = false;
 };
 
+// write(2) of all `size` bytes, again after a short write or an interruption.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
 // Replaces `target` with `contents` (or makes it only when it does not exist, with noReplace).
 bool WriteWhole(const std::filesystem::path& target, std::string_view contents, bool noReplace = false);
 

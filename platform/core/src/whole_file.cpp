@@ -26,45 +26,75 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, unsigned mode)
   return fd;
 }
 
-std::optional<std::string> ReadWholeFile(std::string_view path, std::size_t maxSize) {
+FileReader::~FileReader() {
+  const int saved = errno;  // a failed read's reason outlives the reader
+  if (fd_ >= 0) ::close(fd_);
+  errno = saved;
+}
+
+bool FileReader::Open(std::string_view path, std::size_t maxSize) {
   auto host = HostPath(path);
   if (!host) {
     errno = ENOENT;
-    return std::nullopt;
+    return false;
   }
   const int fd = OpenRegularFile(*host, O_RDONLY, 0);
-  if (fd < 0) return std::nullopt;
-  std::string contents;
+  if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok && static_cast<std::uintmax_t>(st.st_size) > maxSize) {
-    ok = false;
-    errno = EFBIG;
+  if (::fstat(fd, &st) != 0 || static_cast<std::uintmax_t>(st.st_size) > maxSize) {
+    const int error = errno;
+    ::close(fd);
+    errno = static_cast<std::uintmax_t>(st.st_size) > maxSize ? EFBIG : error;
+    return false;
   }
-  if (ok) contents.reserve(static_cast<std::size_t>(st.st_size));
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  maxSize_ = maxSize;
+  size_ = static_cast<std::size_t>(st.st_size);
+  read_ = 0;
+  return true;
+}
+
+std::ptrdiff_t FileReader::Read(std::span<char> buffer) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  ssize_t n = 0;
+  do {
+    n = ::read(fd_, buffer.data(), buffer.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return -1;
+  read_ += static_cast<std::size_t>(n);
+  if (read_ > maxSize_) {  // grew while being read
+    errno = EFBIG;
+    return -1;
+  }
+  return n;
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path, std::size_t maxSize) {
+  FileReader reader;
+  if (!reader.Open(path, maxSize)) return std::nullopt;
+  std::string contents;
+  contents.reserve(reader.size());
   char buffer[1 << 16];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (contents.size() + static_cast<std::size_t>(n) > maxSize) {  // grew while being read
-      ok = false;
-      errno = EFBIG;
-      break;
-    }
+  while (true) {
+    const std::ptrdiff_t n = reader.Read(buffer);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return contents;
     contents.append(buffer, static_cast<std::size_t>(n));
   }
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  if (!ok) return std::nullopt;
-  return contents;
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view contents, bool noReplace) {
+  WholeFileWriter writer;
+  return writer.Open(path, noReplace) && writer.Write(contents) && writer.Commit();
+}
+
+WholeFileWriter::WholeFileWriter() = default;
+
+bool WholeFileWriter::Open(std::string_view path, bool noReplace) {
   auto host = HostPath(path);
   if (!host) {
     errno = ENOENT;
@@ -79,7 +109,36 @@ bool WriteWholeFile(std::string_view path, std::string_view contents, bool noRep
     errno = EEXIST;
     return false;
   }
-  return WriteWhole(*host, contents, noReplace);
+  auto pending = PendingFile::Begin(*host, noReplace);
+  if (!pending) return false;
+  pending_ = std::make_unique<PendingFile>(std::move(*pending));
+  return true;
+}
+
+bool WholeFileWriter::Write(std::string_view piece) {
+  if (!pending_) {
+    errno = EBADF;
+    return false;
+  }
+  return WriteAll(pending_->fd(), piece.data(), piece.size());
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  const int saved = errno;  // a failed write's reason outlives the writer
+  pending_.reset();
+  errno = saved;
+}
+
+bool WholeFileWriter::Commit() {
+  if (!pending_) {
+    errno = EBADF;
+    return false;
+  }
+  const bool ok = pending_->Commit(pending_->fd());
+  const int saved = errno;
+  pending_.reset();
+  errno = saved;
+  return ok;
 }
 
 }  // namespace layer

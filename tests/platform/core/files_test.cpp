@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 
+#include "layer/whole_file.h"
 #include "read_file.h"
 #include "test_root.h"
 #include "win/crt.h"
@@ -178,6 +180,68 @@ TEST_F(FilesTest, CrtFopenWritesWholeFiles) {
 }
 
 // A pipe or a folder where a file is expected must fail at once, never wait for a writer.
+TEST_F(FilesTest, AFileReadInPiecesStopsAtItsLimit) {
+  const fs::path file = driveC() / "Work" / "big.txt";
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += std::to_string(i) + "\n";
+  Spill(file, text);
+  layer::FileReader reader;
+  ASSERT_TRUE(reader.Open("C:\\Work\\BIG.TXT", text.size()));
+  EXPECT_EQ(reader.size(), text.size());
+  std::string back;
+  char piece[1000];
+  for (std::ptrdiff_t n; (n = reader.Read(piece)) > 0;) back.append(piece, static_cast<std::size_t>(n));
+  EXPECT_EQ(back, text);
+
+  layer::FileReader tooSmall;
+  EXPECT_FALSE(tooSmall.Open(file.string(), text.size() - 1));
+  EXPECT_EQ(errno, EFBIG);
+  // A file that grows past the limit while it is read fails then.
+  layer::FileReader growing;
+  ASSERT_TRUE(growing.Open(file.string(), text.size() + 10));
+  std::ofstream(file, std::ios::app) << std::string(100, 'x');
+  std::ptrdiff_t n = 0;
+  while ((n = growing.Read(piece)) > 0) {
+  }
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(errno, EFBIG);
+  layer::FileReader missing;
+  EXPECT_FALSE(missing.Open("C:\\Work\\none.txt", 100));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FilesTest, AFileWrittenInPiecesAppearsWholeOnCommitOnly) {
+  const fs::path file = driveC() / "Work" / "out.txt";
+  Spill(file, "old");
+  {
+    layer::WholeFileWriter writer;
+    EXPECT_FALSE(writer.Open("C:\\Work\\out.txt", true));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(writer.Open("C:\\Work\\out.txt", false));
+    EXPECT_TRUE(writer.Write("new "));
+    EXPECT_EQ(support::ReadText(file), "old");
+  }  // dropped: nothing changes, nothing is left
+  EXPECT_EQ(support::ReadText(file), "old");
+  EXPECT_EQ(Names(driveC() / "Work"), (std::set<std::string>{"out.txt"}));
+
+  layer::WholeFileWriter writer;
+  ASSERT_TRUE(writer.Open(file.string(), false));
+  for (const char* piece : {"new ", "", "text"}) EXPECT_TRUE(writer.Write(piece));
+  EXPECT_EQ(support::ReadText(file), "old");
+  ASSERT_TRUE(writer.Commit());
+  EXPECT_EQ(support::ReadText(file), "new text");
+  EXPECT_EQ(Names(driveC() / "Work"), (std::set<std::string>{"out.txt"}));
+
+  // Without replacing, a target that appears meanwhile wins.
+  layer::WholeFileWriter late;
+  ASSERT_TRUE(late.Open("C:\\Work\\late.txt", true));
+  EXPECT_TRUE(late.Write("mine"));
+  Spill(driveC() / "Work" / "late.txt", "theirs");
+  EXPECT_FALSE(late.Commit());
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(support::ReadText(driveC() / "Work" / "late.txt"), "theirs");
+}
+
 TEST_F(FilesTest, OnlyRegularFilesOpenForReading) {
   const fs::path fifo = driveC() / "Work" / "Zoikling.dat";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

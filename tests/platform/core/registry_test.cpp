@@ -15,6 +15,7 @@
 
 #include "layer/registry_testing.h"
 #include "layer/registry_transaction.h"
+#include "layer/registry_tree.h"
 #include "test_root.h"
 
 namespace {
@@ -141,6 +142,107 @@ TEST_F(RegistryTest, ValuesEnumerateInCreationOrderAndKeepTheirPlaceWhenOverwrit
   EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"Alpha", "mid", "Zeta"}));
   EXPECT_EQ(RegDeleteValueA(key, "zeta"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueA(key, "zeta"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+}
+
+// Large data takes another way into the database (written in place): the same bytes come
+// back, overwritten and rolled back alike.
+TEST_F(RegistryTest, LargeValuesKeepTheirBytes) {
+  HKEY key = Create("Large");
+  auto pattern = [](std::size_t size, int seed) {
+    std::vector<BYTE> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<BYTE>(i * 7 + seed + i / 251);
+    return data;
+  };
+  auto read = [&](const char* name) {
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    std::vector<BYTE> data(size);
+    EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, data.data(), &size), ERROR_SUCCESS);
+    return data;
+  };
+  for (std::size_t size : {std::size_t{64 * 1024 - 1}, std::size_t{64 * 1024}, std::size_t{300000}}) {
+    SCOPED_TRACE(size);
+    Set(key, "new", REG_BINARY, pattern(size, 1));
+    EXPECT_EQ(read("new"), pattern(size, 1));
+    Set(key, "NEW", REG_BINARY, pattern(size, 2));  // overwritten in its row
+    EXPECT_EQ(read("new"), pattern(size, 2));
+    Set(key, "new", REG_BINARY, pattern(size / 2 + 70000, 3));
+    EXPECT_EQ(read("new"), pattern(size / 2 + 70000, 3));
+    ASSERT_EQ(RegDeleteValueA(key, "new"), ERROR_SUCCESS);
+  }
+  Set(key, "kept", REG_BINARY, pattern(100000, 4));
+  EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+              Set(key, "kept", REG_BINARY, pattern(200000, 5));
+              Set(key, "gone", REG_BINARY, pattern(200000, 6));
+              return static_cast<LONG>(ERROR_INVALID_FUNCTION);
+            }),
+            static_cast<LONG>(ERROR_INVALID_FUNCTION));
+  EXPECT_EQ(read("kept"), pattern(100000, 4));
+  EXPECT_EQ(RegQueryValueExA(key, "gone", nullptr, nullptr, nullptr, nullptr), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+}
+
+// Records a walk as lines: "[path]" for a key, "name=type:bytes" for a value.
+class TreeLog : public layer::RegistryTreeVisitor {
+ public:
+  bool OnKey(std::string_view path) override {
+    lines.push_back("[" + std::string(path) + "]");
+    return ++items != stopAt;
+  }
+  bool OnValue(const layer::RegistryValueView& value) override {
+    lines.push_back(std::string(value.name) + "=" + std::to_string(value.type) + ":" +
+                    std::string(value.data.begin(), value.data.end()));
+    if (callBack) {
+      HKEY key = nullptr;
+      nested = RegOpenKeyExA(HKEY_CURRENT_USER, "Tree", 0, KEY_READ, &key);
+    }
+    return ++items != stopAt;
+  }
+  std::vector<std::string> lines;
+  int items = 0;
+  int stopAt = -1;
+  bool callBack = false;
+  LONG nested = ERROR_SUCCESS;
+};
+
+TEST_F(RegistryTest, WalkVisitsATreeInEnumerationOrder) {
+  HKEY top = Create("Tree");
+  Set(top, "z", REG_SZ, StringData("1"));
+  Set(top, "", REG_BINARY, Bytes("d"));
+  for (const char* path : {"b\\deeper", "A", "c"}) {
+    HKEY key = Create((std::string("Tree\\") + path).c_str());
+    Set(key, "v", REG_BINARY, Bytes(path));
+  }
+  TreeLog log;
+  ASSERT_EQ(layer::WalkRegistryTree(HKEY_CURRENT_USER, "Tree", log), ERROR_SUCCESS);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"[]", "z=1:1" + std::string(1, '\0'), "=3:d", "[A]", "v=3:A", "[b]",
+                                                 "[b\\deeper]", "v=3:b\\deeper", "[c]", "v=3:c"}));
+
+  TreeLog fromHandle;
+  ASSERT_EQ(layer::WalkRegistryTree(top, nullptr, fromHandle), ERROR_SUCCESS);
+  EXPECT_EQ(fromHandle.lines, log.lines);
+  TreeLog missing;
+  EXPECT_EQ(layer::WalkRegistryTree(HKEY_CURRENT_USER, "Tree\\nothing", missing), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(missing.lines.empty());
+}
+
+TEST_F(RegistryTest, WalkEndsWhenTheVisitorSaysSoAndRefusesCallsFromIt) {
+  HKEY top = Create("Tree");
+  Set(top, "a", REG_DWORD, {1, 0, 0, 0});
+  Set(top, "b", REG_DWORD, {2, 0, 0, 0});
+  Create("Tree\\sub");
+  TreeLog stopped;
+  stopped.stopAt = 2;
+  EXPECT_EQ(layer::WalkRegistryTree(top, nullptr, stopped), ERROR_SUCCESS);
+  EXPECT_EQ(stopped.lines.size(), 2u);
+
+  // A registry call from inside the walk would disturb it: it fails, and the walk goes on.
+  TreeLog calling;
+  calling.callBack = true;
+  EXPECT_EQ(layer::WalkRegistryTree(top, nullptr, calling), ERROR_SUCCESS);
+  EXPECT_EQ(calling.nested, static_cast<LONG>(ERROR_BUSY));
+  EXPECT_EQ(calling.lines.size(), 4u);
+  HKEY again = nullptr;
+  EXPECT_EQ(Open("Tree\\sub", &again), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, DefaultValueIsTheNullOrEmptyName) {
