@@ -134,8 +134,8 @@ fs::path ImportFile(int lines) {
   return file;
 }
 
-void BM_Import(benchmark::State& state) {
-  const fs::path file = ImportFile(static_cast<int>(state.range(0)));
+// Imports `file` once an iteration, against one copy of it.
+void ImportEach(benchmark::State& state, const fs::path& file) {
   Times copy, run;
   for (auto _ : state) {
     copy += CopyOnce(file);
@@ -147,6 +147,8 @@ void BM_Import(benchmark::State& state) {
   }
   Report(state, run, copy, file);
 }
+
+void BM_Import(benchmark::State& state) { ImportEach(state, ImportFile(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_Import)->Name("Import")->Arg(40000)->Arg(400000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A REGEDIT4 file with one key holding `values` binary values of 8 bytes.
@@ -165,19 +167,7 @@ fs::path ImportWideFile(int values) {
   return file;
 }
 
-void BM_ImportWide(benchmark::State& state) {
-  const fs::path file = ImportWideFile(static_cast<int>(state.range(0)));
-  Times copy, run;
-  for (auto _ : state) {
-    copy += CopyOnce(file);
-    const Times once = Measure([&] {
-      if (Reg({"import", file.c_str()}) != 0) state.SkipWithError("import failed");
-    });
-    run += once;
-    state.SetIterationTime(once.wall);
-  }
-  Report(state, run, copy, file);
-}
+void BM_ImportWide(benchmark::State& state) { ImportEach(state, ImportWideFile(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_ImportWide)->Name("ImportWide")->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // HKEY_CURRENT_USER\Software\<name> made once by `fill` inside one transaction.
