@@ -110,7 +110,8 @@ std::string AwakeCrowd(int count, int firstId) {
 TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
   Write("Zoikling.dat", "61\n100\n" + Zoikling(1, false, "2\n(2000,1500)\n(2001,1500)") + AwakeCrowd(60, 2));
   env_["SAVERS_CAPTURE"] = (dir() / "frame.png").string();
-  EXPECT_EQ(Run("/s", 1000), 0);
+  // A short run: the crowd, stepped unpaced, can all fall dormant (and restart) within a second.
+  EXPECT_EQ(Run("/s", 400), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  61\n"), std::string::npos);
   EXPECT_EQ(Text("ZoikStat.dat").find("Restarting"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir() / "frame.png"));
