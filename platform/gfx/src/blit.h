@@ -103,28 +103,6 @@ struct Conversion {
   std::uint32_t zero = 0, one = 0;  // FromMono: the values of 0 and 1 (other values give 0)
 };
 
-// The nearest entry of an 8-bit surface's table for true colours, in a small direct-mapped
-// cache: a picture repeats its colours, and matching one searches all 256 entries.
-class NearestColours {
- public:
-  std::uint32_t operator()(const std::array<std::uint32_t, 256>& table, std::uint32_t rgb) {
-    if (!entries_) entries_ = std::make_unique<Entry[]>(kSize);
-    Entry& entry = entries_[(rgb * 2654435761u) >> (32 - kBits)];
-    if (!entry.used || entry.rgb != rgb) entry = {rgb, static_cast<std::uint32_t>(NearestInTable(table, rgb)), true};
-    return entry.index;
-  }
-
- private:
-  static constexpr int kBits = 12;
-  static constexpr std::size_t kSize = std::size_t{1} << kBits;
-  struct Entry {
-    std::uint32_t rgb = 0;
-    std::uint32_t index = 0;
-    bool used = false;
-  };
-  std::unique_ptr<Entry[]> entries_;
-};
-
 // Writes the destination box (device coordinates, inside the target and the clip box) from the
 // source pixels at the same place moved by (dx, dy), unscaled: a row at a time, one raster
 // operation and one conversion chosen per call. Pixels whose source lies outside the source

@@ -25,23 +25,12 @@ class TrueColourMap {
       case PixelFormat::Mono1: return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff) > 382 ? 1u : 0u;
       case PixelFormat::Index8: break;
     }
-    if (!cache_) cache_ = std::make_unique<Entry[]>(kCacheSize);
-    Entry& entry = cache_[(rgb * 2654435761u) >> (32 - kCacheBits)];
-    if (!entry.used || entry.rgb != rgb)
-      entry = {rgb, static_cast<std::uint8_t>(NearestInTable(target_.colours, rgb)), true};
-    return entry.index;
+    return nearest_(target_.colours, rgb);
   }
 
  private:
-  static constexpr int kCacheBits = 12;
-  static constexpr std::size_t kCacheSize = std::size_t{1} << kCacheBits;
-  struct Entry {
-    std::uint32_t rgb = 0;
-    std::uint8_t index = 0;
-    bool used = false;
-  };
   const Surface& target_;
-  std::unique_ptr<Entry[]> cache_;
+  NearestColours nearest_;
 };
 
 struct DibView {

@@ -103,4 +103,26 @@ std::shared_ptr<PaletteObject> DefaultPalette();
 int NearestStaticEntry(std::uint32_t rgb);
 int NearestInTable(const std::array<std::uint32_t, 256>& table, std::uint32_t rgb);
 
+// The nearest entry of an 8-bit surface's table for true colours, in a small direct-mapped
+// cache: a picture repeats its colours, and matching one searches all 256 entries.
+class NearestColours {
+ public:
+  std::uint32_t operator()(const std::array<std::uint32_t, 256>& table, std::uint32_t rgb) {
+    if (!entries_) entries_ = std::make_unique<Entry[]>(kSize);
+    Entry& entry = entries_[(rgb * 2654435761u) >> (32 - kBits)];
+    if (!entry.used || entry.rgb != rgb) entry = {rgb, static_cast<std::uint32_t>(NearestInTable(table, rgb)), true};
+    return entry.index;
+  }
+
+ private:
+  static constexpr int kBits = 12;
+  static constexpr std::size_t kSize = std::size_t{1} << kBits;
+  struct Entry {
+    std::uint32_t rgb = 0;
+    std::uint32_t index = 0;
+    bool used = false;
+  };
+  std::unique_ptr<Entry[]> entries_;
+};
+
 }  // namespace layer::gfx
