@@ -57,19 +57,26 @@ class SaverWindow : public FreshRoot {
     WaitRunning();
   }
   void WaitRunning() {
-    for (int i = 0; i < 500 && TheEnvironment && TheEnvironment->StopRequest != 0; ++i) Pump(10);
-    ASSERT_TRUE(TheEnvironment && TheEnvironment->StopRequest == 0);
+    ASSERT_TRUE(PumpUntil([] { return TheEnvironment && TheEnvironment->StopRequest == 0; }, 5000));
   }
   static void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+  }
+  // Dispatches messages for at most `ms`, returning as soon as `done` holds after a message.
+  template <typename Done>
+  static bool PumpUntil(Done done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        if (done()) return true;
       }
+      if (done()) return true;
       Sleep(1);
     } while (std::chrono::steady_clock::now() < end);
+    return false;
   }
   void Answers(const char* answers) {
     setenv("SAVERS_ANSWERS", answers, 1);
@@ -155,6 +162,9 @@ TEST_F(SaverWindow, SettingsFromTheMenuTakeEffectAndTheSaverStays) {
 }
 
 TEST_F(SaverWindow, StartNewWithTheSeedShownGivesTheSamePopulation) {
+  // Paced, and paused as soon as each population runs: the first biot may die within a few
+  // hundred frames, and the comparison is of the populations as they were made.
+  unsetenv("SAVERS_UNPACED");
   RandomSeed(31337);
   Open();
   PauseSimulation(TheEnvironment);
@@ -164,11 +174,11 @@ TEST_F(SaverWindow, StartNewWithTheSeedShownGivesTheSamePopulation) {
   ResumeSimulation(TheEnvironment);
   // The dialog shows the current seed; "ok" presses its default button, "Start with this seed".
   Answers("menu:40007,ok");
-  RightClick();
-  ASSERT_NE(TheEnvironment, nullptr);
-  EXPECT_EQ(TheEnvironment->lifeSpan, 9000);
-  WaitRunning();
+  SendMessageA(window_, WM_RBUTTONDOWN, 0, MAKELONG(100, 100));
+  ASSERT_TRUE(PumpUntil(
+      [] { return TheEnvironment && TheEnvironment->lifeSpan != 12345 && TheEnvironment->StopRequest == 0; }, 5000));
   PauseSimulation(TheEnvironment);
+  EXPECT_EQ(TheEnvironment->lifeSpan, 9000);
   ASSERT_NE(TheEnvironment->Slots[0], nullptr);
   EXPECT_EQ(0, std::memcmp(&first, &TheEnvironment->Slots[0]->genome, sizeof first));
   ResumeSimulation(TheEnvironment);
