@@ -159,11 +159,17 @@ DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
   if (!tBatchHeld.empty()) last = std::remove_if(begin, last, HeldByBatch);
   count_ = static_cast<std::size_t>(last - begin);
   for (std::size_t i = 0; i < count_; ++i) mutexes_[i]->lock();
-  for (DcObject* dc : dcs)
-    if (dc && dc->display) dc->display->SyncTable();
+  std::size_t displays = 0;
+  for (DcObject* dc : dcs) {
+    if (!dc || !dc->display) continue;
+    dc->display->SyncTable();
+    displays_[displays++] = dc->display.get();
+  }
 }
 
 DcLock::~DcLock() {
+  for (Display* display : displays_)
+    if (display) display->WakeIfDue();
   for (std::size_t i = count_; i > 0; --i) mutexes_[i - 1]->unlock();
   --layer::detail::tNoSafePointDepth;
 }
@@ -213,6 +219,7 @@ struct DrawingBatch::Held final : YieldableLock {
   std::vector<std::mutex*> mutexes;
 
   void Release() override {
+    if (dc->display) dc->display->WakeIfDue();
     for (auto it = mutexes.rbegin(); it != mutexes.rend(); ++it) (*it)->unlock();
   }
   void Reacquire() override {

@@ -85,6 +85,7 @@ class DcLock {
  private:
   std::array<std::mutex*, 4> mutexes_{};
   std::size_t count_ = 0;
+  std::array<Display*, 2> displays_{};  // drawn on: their resting presenters are woken
 };
 
 // ROP3 codes that do not read the source, as the equivalent ROP2 (0 if the source is needed).

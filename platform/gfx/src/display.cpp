@@ -67,14 +67,35 @@ Display::Display(int width, int height, DisplayKind k)
       surface(Surface::Make(width, height, k == DisplayKind::Palette8 ? PixelFormat::Index8 : PixelFormat::Rgb32)) {}
 
 void Display::SetAnimated(const std::array<std::uint32_t, 236>& colours, const std::bitset<236>& keep) {
-  std::lock_guard lock(animatedMutex_);
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    if (!keep[i]) animated_[i] = colours[i];
-  animatedPending_.store(true, std::memory_order_release);
+  {
+    std::lock_guard lock(animatedMutex_);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+      if (!keep[i]) animated_[i] = colours[i];
+    animatedPending_.store(true);
+  }
+  // After the store: RestPresenter looks at animatedPending_ after it marks the display resting,
+  // so one of the two sees the other.
+  if (presenterResting.load()) WakePresenter();
+}
+
+void Display::WakeIfDue() {
+  if (!presenterResting.load(std::memory_order_relaxed)) return;
+  if (!surface.dirty.Empty() || tableChanged || presentWaiters > 0) WakePresenter();
+}
+
+void Display::WakePresenter() {
+  if (!presenterResting.exchange(false)) return;
+  std::lock_guard lock(wakeMutex_);
+  if (wake_) wake_();
+}
+
+void Display::SetPresenterWake(std::function<void()> wake) {
+  std::lock_guard lock(wakeMutex_);
+  wake_ = std::move(wake);
 }
 
 void Display::SyncTable() {
-  if (!animatedPending_.load(std::memory_order_acquire)) return;
+  if (!animatedPending_.load()) return;
   std::lock_guard lock(animatedMutex_);
   // Only a table that really changed makes the whole display due for presenting.
   const auto first = surface.colours.begin() + 10;
@@ -99,6 +120,7 @@ void ResizeDisplay(Display& display, int width, int height) {
   next.dirty = next.Bounds();
   display.surface = std::move(next);
   display.tableChanged = true;
+  display.WakeIfDue();
 }
 
 ScreenSize CurrentScreenSize() {
@@ -166,8 +188,27 @@ DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int 
 bool WaitForNextPresent(Display& display, int timeoutMs) {
   std::unique_lock lock(display.mutex);
   const std::uint64_t seen = display.presents;
-  return display.presented.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return display.presents != seen; });
+  ++display.presentWaiters;
+  display.WakeIfDue();
+  const bool came =
+      display.presented.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return display.presents != seen; });
+  --display.presentWaiters;
+  return came;
+}
+
+void SetPresenterWake(Display& display, std::function<void()> wake) { display.SetPresenterWake(std::move(wake)); }
+
+bool RestPresenter(Display& display) {
+  std::lock_guard lock(display.mutex);
+  display.SyncTable();
+  if (!display.surface.dirty.Empty() || display.tableChanged || display.presentWaiters > 0) return false;
+  display.presenterResting.store(true);
+  // A palette animated meanwhile (SetAnimated stores, then looks at presenterResting).
+  if (display.AnimationPending()) {
+    display.presenterResting.store(false);
+    return false;
+  }
+  return true;
 }
 
 Snapshot TakeSnapshot(Display& display) {

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -20,8 +21,8 @@ class Display {
  public:
   Display(int width, int height, DisplayKind kind);
 
-  // Guards the surface, the realised palette and tableChanged; held by one GDI call, one
-  // drawing batch or one present.
+  // Guards the surface, the realised palette, tableChanged and the present counts; held by one
+  // GDI call, one drawing batch or one present.
   std::mutex mutex;
   const DisplayKind kind;
   Surface surface;
@@ -38,10 +39,22 @@ class Display {
   std::atomic<const void*> realisedId{nullptr};
   // With `mutex` held.
   void SyncTable();
+  bool AnimationPending() const { return animatedPending_.load(); }
   std::uint64_t presents = 0;         // presents so far; under mutex
   std::condition_variable presented;  // notified after each present
+  int presentWaiters = 0;             // threads in WaitForNextPresent; under mutex
+
+  // The host's presenter rests while nothing is due (RestPresenter). With `mutex` held: wakes it
+  // when it rests and something drawn, a new table or a waiter is due now.
+  void WakeIfDue();
+  // Wakes a resting presenter; any thread, any lock.
+  void WakePresenter();
+  void SetPresenterWake(std::function<void()> wake);
+  std::atomic<bool> presenterResting{false};
 
  private:
+  std::mutex wakeMutex_;
+  std::function<void()> wake_;  // under wakeMutex_
   std::mutex animatedMutex_;
   std::array<std::uint32_t, 236> animated_{};
   std::atomic<bool> animatedPending_{false};

@@ -1,8 +1,10 @@
 // Presenting and input. At the screen's refresh rate (a few times a second while minimised)
-// the widget asks its display what changed and has the toolkit repaint that area; painting converts the display straight into the
-// toolkit's backing store, so each presented pixel is converted once and copied never. A
-// present that finds nothing changed costs one lock and returns. Input events become posted
-// messages, so the program sees them in its own loop in order.
+// the widget asks its display what changed and has the toolkit repaint that area; painting
+// converts the display straight into the toolkit's backing store, so each presented pixel is
+// converted once and copied never. When a present finds nothing more to show and no drawing
+// thread waits for the next one, the presenter rests until the display wakes it: an idle
+// window costs nothing. Input events become posted messages, so the program sees them in its
+// own loop in order.
 
 #include "host/widget.h"
 
@@ -94,6 +96,26 @@ HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd
   presenter_.start();
 }
 
+HostWidget::~HostWidget() {
+  if (watched_) gfx::SetPresenterWake(*watched_, {});
+}
+
+void HostWidget::Watch(const std::shared_ptr<gfx::Display>& display) {
+  if (display == watched_) return;
+  if (watched_) gfx::SetPresenterWake(*watched_, {});
+  watched_ = display;
+  // Called from the drawing thread, maybe with the display's lock held: only posts. The wake
+  // is cleared before this widget goes, and the toolkit drops what is posted to a gone object.
+  gfx::SetPresenterWake(*display, [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!presenter_.isActive()) presenter_.start();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void HostWidget::PresentNow(bool whole) {
   auto display = layer::host::DisplayOf(hwnd_);
   if (!display) return;
@@ -122,13 +144,28 @@ QImage HostWidget::Frame() const {
 }
 
 void HostWidget::Tick() {
-  // A minimised window shows nothing: its presents rest until it is restored, when the
-  // toolkit paints it whole anyway.
+  // A hidden window is not presented: its presenter stops until it is shown. A minimised one
+  // shows nothing either: its presents rest until it is restored, when the toolkit paints it
+  // whole anyway.
+  if (!isVisible()) {
+    presenter_.stop();
+    return;
+  }
   constexpr int kMinimisedMs = 250;
   const bool minimised = window()->isMinimized();
   const int interval = minimised ? kMinimisedMs : 1000 / RefreshRate();
   if (presenter_.interval() != interval) presenter_.setInterval(interval);
-  if (isVisible() && !minimised) PresentNow(false);
+  if (minimised) return;
+  PresentNow(false);
+  auto display = layer::host::DisplayOf(hwnd_);
+  if (!display) return;
+  Watch(display);
+  if (gfx::RestPresenter(*display)) presenter_.stop();
+}
+
+void HostWidget::showEvent(QShowEvent* event) {
+  if (!presenter_.isActive()) presenter_.start();
+  QWidget::showEvent(event);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 // Window displays: a worker thread drawing through the window's DC while the window thread
-// runs, and a palette display whose colours change without its pixels being drawn again.
+// runs, the presenter resting while nothing happens, and a palette display whose colours change
+// without its pixels being drawn again.
+
+#include "layer/display.h"
 
 #include <atomic>
 #include <thread>
@@ -69,6 +72,33 @@ TEST_F(Displays, AWorkerDrawsThroughTheWindowDcWhileTheWindowThreadRuns) {
   worker.join();
   EXPECT_GT(frames.load(), 0);
   EXPECT_EQ(Presented().pixel(0, 40) & 0xFFFFFF, 0x00C800u);
+}
+
+TEST_F(Displays, AnIdleWindowRestsUntilAWorkerDrawsOrWaitsForAFrame) {
+  ASSERT_NE(Make(), nullptr);
+  layer::host::detail::HostWidget* client = layer::host::detail::Find(hwnd)->client;
+  ASSERT_TRUE(PumpUntil([&] { return !client->Presenting(); })) << "nothing is drawn: the presenter rests";
+  auto display = layer::host::DisplayOf(hwnd);
+
+  // A worker's drawing is presented: the presenter takes what changed.
+  std::thread([&] {
+    HDC dc = GetDC(hwnd);
+    SetPixel(dc, 3, 4, RGB(255, 0, 0));
+    ReleaseDC(hwnd, dc);
+  }).join();
+  PumpFor(500);  // many frames' time
+  EXPECT_TRUE(layer::gfx::TakeChanges(*display).empty());
+  EXPECT_FALSE(client->Presenting());
+
+  // A paced worker waiting for the next frame gets it, though nothing is drawn.
+  std::atomic<bool> done = false, presented = false;
+  std::thread waiter([&] {
+    presented = layer::gfx::WaitForNextPresent(*display, 5000);
+    done = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 6000));
+  waiter.join();
+  EXPECT_TRUE(presented);
 }
 
 TEST_F(Displays, APaletteDisplayShowsNewColoursWithoutRedrawing) {

@@ -83,6 +83,16 @@ DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int 
 // after each frame runs at the refresh rate instead of as fast as the processor allows.
 bool WaitForNextPresent(Display& display, int timeoutMs);
 
+// A host need not look at a display at the refresh rate while nothing happens on it. After a
+// present, RestPresenter marks the display resting and returns true when nothing has changed
+// since and no thread waits in WaitForNextPresent; the host may then stop presenting. The next
+// drawing on the display, palette animation, resize or wait for a present calls the display's
+// `wake` once, on the thread that does it and with the display's lock possibly held: `wake`
+// must only post to the host's thread that it should present again. SetPresenterWake with an
+// empty function stops the calls (the host's window is going).
+void SetPresenterWake(Display& display, std::function<void()> wake);
+bool RestPresenter(Display& display);
+
 // The screen the displays belong to: its size (GetDeviceCaps HORZRES and VERTRES, on every DC)
 // and its kind (the device of memory DCs made compatible with no DC). Default 1024 x 768,
 // true colour; the host sets it once at start.

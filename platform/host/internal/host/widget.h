@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <mutex>
 
+#include "layer/display.h"
 #include "win/user.h"
 
 namespace layer::host::detail {
@@ -13,12 +15,15 @@ namespace layer::host::detail {
 class HostWidget : public QWidget {
  public:
   HostWidget(HWND hwnd, QWidget* parent);
+  ~HostWidget() override;
 
   HWND Handle() const { return hwnd_; }
   // Has what changed on the display repainted now; `whole` repaints all of the widget.
   void PresentNow(bool whole);
   // The display as it is now, as a picture.
   QImage Frame() const;
+  // Whether the presenter runs; it rests while nothing on the display is due.
+  bool Presenting() const { return presenter_.isActive(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,14 +38,18 @@ class HostWidget : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Tick();
+  // Has the display wake the resting presenter when something is drawn on it.
+  void Watch(const std::shared_ptr<gfx::Display>& display);
   void PostMouse(UINT msg, const QMouseEvent* event);
 
   HWND hwnd_;
-  QSize shown_;  // the size of the display last presented
-  QTimer presenter_;
+  QSize shown_;       // the size of the display last presented
+  QTimer presenter_;  // runs while the display has something to present or a thread waits for it
+  std::shared_ptr<gfx::Display> watched_;
   bool wasActive_ = false;
 };
 
