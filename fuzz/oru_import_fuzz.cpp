@@ -1,43 +1,19 @@
 // Settings file import: any bytes are imported or refused without reading or writing past a
 // buffer, and whatever is imported stays below the set's own key.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "layer/paths.h"
-#include "layer/registry_testing.h"
+#include "fuzz_root.h"
 #include "settings_file.h"
 #include "win/registry.h"
 
 namespace {
 
 const char SavedKey[] = "Control Panel\\Screen Saver.Oruma\\Saved";
-
-// A private root, made once and removed at exit.
-struct Root {
-  Root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "oru-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    file = (dir / "input.ORU").string();
-    ::setenv("SAVERS_ROOT", (dir / "root").c_str(), 1);
-    layer::ResetRootForTesting();
-    layer::ResetRegistryForTesting();
-  }
-  ~Root() {
-    layer::ResetRegistryForTesting();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
-  std::string file;
-};
 
 // The saved-sets key holds nothing but the set "Fuzz".
 bool OnlyTheSet() {
@@ -57,12 +33,13 @@ bool OnlyTheSet() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Root root;
+  static FuzzRoot root("oru");
+  static const std::string file = (root.dir / "input.ORU").string();
   {
-    std::ofstream out(root.file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const int result = ImportSettingsFile("Fuzz", root.file.c_str());
+  const int result = ImportSettingsFile("Fuzz", file.c_str());
   if (result != 0 && result != 1) std::abort();
   if (!OnlyTheSet()) std::abort();
   RegDeleteTreeA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma");

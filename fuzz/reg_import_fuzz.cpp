@@ -1,48 +1,16 @@
 // REGEDIT4 import: any bytes either import whole or are refused with a reason, and what
 // the reader accepts is written back by the writer so that it reads back the same.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "commands.h"
-#include "layer/paths.h"
-#include "layer/registry_testing.h"
+#include "fuzz_root.h"
 #include "regfile.h"
 
 namespace {
-
-// A private root, made once and removed at exit.
-struct Root {
-  Root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reg-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    ::setenv("SAVERS_ROOT", (dir / "root").c_str(), 1);
-    layer::ResetRootForTesting();
-    layer::ResetRegistryForTesting();
-  }
-  ~Root() {
-    layer::ResetRegistryForTesting();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  // Starts over with an empty registry now and then, so it stays small.
-  void Refresh() {
-    if (++runs % 512 != 0) return;
-    layer::ResetRegistryForTesting();
-    std::error_code ec;
-    for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
-      std::filesystem::remove(dir / "root" / name, ec);
-    }
-  }
-  std::filesystem::path dir;
-  unsigned runs = 0;
-};
 
 bool SameSections(const reg::ParseResult& a, const reg::ParseResult& b) {
   if (a.sections.size() != b.sections.size()) return false;
@@ -64,8 +32,8 @@ bool SameSections(const reg::ParseResult& a, const reg::ParseResult& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Root root;
-  root.Refresh();
+  static FuzzRoot root("reg");
+  root.RefreshRegistry(512);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const reg::ParseResult parsed = reg::ParseRegFile(text);

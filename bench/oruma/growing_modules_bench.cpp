@@ -7,22 +7,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <functional>
 
-#include "module_run.h"
+#include "frame_rate.h"
 
 namespace {
 
 void Measure(benchmark::State& state, int module, int warmup, const std::function<void(ModuleRecord&)>& adjust) {
   ModuleRun run(module, 1920, 1080, 1, adjust);
   run.Frames(warmup);
-  const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) run.Frames(1);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const double fps = static_cast<double>(state.iterations()) / seconds;
-  state.SetLabel(ModuleNames[module]);
-  state.counters["fps"] = fps;
-  state.counters["core_at_60"] = 60.0 / fps;
+  MeasureFrameRate(state, run, module);
 }
 
 void BM_PatternPainting(benchmark::State& state) {
@@ -30,14 +24,10 @@ void BM_PatternPainting(benchmark::State& state) {
 }
 BENCHMARK(BM_PatternPainting)->Unit(benchmark::kMillisecond)->Iterations(900);
 
-void BM_PlasmaComputing(benchmark::State& state) {
-  Measure(state, ModulePlasma, 1, {});
-}
+void BM_PlasmaComputing(benchmark::State& state) { Measure(state, ModulePlasma, 1, {}); }
 BENCHMARK(BM_PlasmaComputing)->Unit(benchmark::kMillisecond)->Iterations(3000);
 
-void BM_CyclicGrown(benchmark::State& state) {
-  Measure(state, ModuleCyclic, 900, {});
-}
+void BM_CyclicGrown(benchmark::State& state) { Measure(state, ModuleCyclic, 900, {}); }
 BENCHMARK(BM_CyclicGrown)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
-#include "module_run.h"
+#include "frame_rate.h"
 
 namespace {
 
@@ -14,13 +12,7 @@ void BM_ModuleFrame(benchmark::State& state) {
   const int module = static_cast<int>(state.range(0));
   ModuleRun run(module, 1920, 1080, 1);
   run.Frames(1);  // the first frame may clear or build what the later ones reuse
-  const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) run.Frames(1);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  const double fps = static_cast<double>(state.iterations()) / seconds;
-  state.SetLabel(ModuleNames[module]);
-  state.counters["fps"] = fps;
-  state.counters["core_at_60"] = 60.0 / fps;
+  MeasureFrameRate(state, run, module);
 }
 BENCHMARK(BM_ModuleFrame)->DenseRange(ModuleBezier, ModuleEffect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
