@@ -49,15 +49,6 @@ void BM_EffectEveryFrame(benchmark::State& state) {
 
 BENCHMARK(BM_StainPainting)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VortexPainting)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EffectEveryFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(11)
-    ->Arg(17)
-    ->Arg(18)
-    ->Arg(25)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_EffectEveryFrame)->ArgsProduct({{0, 1, 5, 11, 17, 18, 25}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
