@@ -122,15 +122,13 @@ TEST_F(SaverWindow, FeedingAndPunishingClicks) {
   const int x = (b->BoxLeft + b->BoxRight) / 2, y = (b->BoxTop + b->BoxBottom) / 2;
   const int energy = b->Energy, capacity = b->Capacity;
   const std::uint32_t age = b->Age;
-  ResumeSimulation(env);
+  // The world stays paused through the clicks (pauses nest), so the biot stays where it is.
   FeedMode = 1;
   ClickBiot(env, x, y, 2);
-  PauseSimulation(env);
   EXPECT_GT(b->Energy, energy + capacity / 2);
-  ResumeSimulation(env);
   ClickBiot(env, x, y, 0);
-  PauseSimulation(env);
   EXPECT_GE(b->Age, age + 200000);  // withers from its next 16th step
+  EXPECT_EQ(env->Paused, 1);
   ResumeSimulation(env);
   FeedMode = 0;
   // Empty desktop: nothing but a pause and a resume.
