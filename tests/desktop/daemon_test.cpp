@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "child_processes.h"
+#include "sanitizer_options.h"
 #include "test_root.h"
 #include "wait.h"
 #include "x_parent_window.h"
@@ -124,17 +125,13 @@ class OnPrivateScreen : public FreshRoot {
     FreshRoot::TearDown();
   }
 
-  // What the programs see: nothing of the test's own environment but what they need. The
-  // sanitizers' options name suppression files in the tree, which another user may not read:
-  // they go only to programs of the test's own user.
+  // What the programs see: nothing of the test's own environment but what they need, and the
+  // sanitizers' options.
   std::vector<std::string> Environment() const {
     std::vector<std::string> env = {"HOME=" + home_.string(), "DISPLAY=" + xvfb_.display(), "PATH=/usr/bin:/bin",
                                     "SAVERS_ROOT=" + root().string(),
                                     "XDG_RUNTIME_DIR=" + (home_ / "runtime").string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      if (value != nullptr && !asOther_) env.push_back(std::string(name) + "=" + value);
-    }
+    for (const auto& [name, value] : support::SanitizerOptions(asOther_, home_)) env.push_back(name + "=" + value);
     return env;
   }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "program.h"
+#include "sanitizer_options.h"
 #include "test_root.h"
 #include "wait.h"
 #include "x_parent_window.h"
@@ -117,14 +118,7 @@ class UnderDaemon : public FreshRoot {
                             .logs = false,
                             .outputFile = dir() / "daemon.log"};
     if (const char* seed = std::getenv("SAVERS_SEED")) run.env["SAVERS_SEED"] = seed;
-    // The sanitizers' options name suppression files in the tree, which another user may not
-    // read: they go only to programs of the test's own user. Another user's saver checks no
-    // leaks, since the system libraries' known ones cannot be suppressed there.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
-      const char* value = std::getenv(name);
-      if (value != nullptr && !asRoot_) run.env[name] = value;
-    }
-    if (asRoot_ && std::getenv("ASAN_OPTIONS") != nullptr) run.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    for (auto& [name, value] : support::SanitizerOptions(asRoot_, home_)) run.env[name] = value;
     auto program = std::make_unique<support::RunningProgram>(std::move(run));
     return program->started() ? std::move(program) : nullptr;
   }
