@@ -16,9 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "child_processes.h"
+#include "program.h"
+#include "read_file.h"
 #include "sanitizer_options.h"
 #include "test_root.h"
 #include "wait.h"
@@ -30,6 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using support::OnPath;
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 // The desktop under the daemon, and the preview window before a saver draws: one colour.
@@ -39,13 +42,6 @@ constexpr uid_t kNobody = 65534;
 // snapshot taken first, starts slowly on a busy machine.
 constexpr int kStartMs = 60000;
 constexpr gid_t kNoGroup = 65534;
-
-std::string Text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Uniform(const std::vector<std::uint32_t>& pixels) {
   return !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels[0]; });
@@ -57,12 +53,6 @@ std::string Hex(unsigned long id) {
   return text;
 }
 
-bool OnPath(const std::string& program) {
-  for (const char* folder : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"})
-    if (access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 // ---- What each saver keeps when it ends ----
 
 // The palette saver keeps nothing of a run: its settings change only in its configuration.
@@ -70,7 +60,7 @@ void NothingToKeep(const fs::path&) {}
 
 // Quor30's population: a count and that many 534-byte records of biots.
 void PopulationWhole(const fs::path& system) {
-  const std::string data = Text(system / "quor30.dat");
+  const std::string data = support::ReadText(system / "quor30.dat");
   ASSERT_GE(data.size(), 4u) << "no population saved";
   std::uint32_t count = 0;
   for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
@@ -81,12 +71,12 @@ void PopulationWhole(const fs::path& system) {
 // ZoikSaver's log ends with the full statistics of a run that was ended, and the population
 // file holds as many Zoiklings as that last entry says.
 void ZoiklingsWhole(const fs::path& system) {
-  const std::string log = Text(system / "ZoikStat.dat");
+  const std::string log = support::ReadText(system / "ZoikStat.dat");
   const std::string mark = "Final Population:     ";
   const std::size_t last = log.rfind(mark);
   ASSERT_NE(last, std::string::npos) << log;
   EXPECT_NE(log.find("      as Infants:     ", last), std::string::npos) << log;
-  const std::string population = Text(system / "Zoikling.dat");
+  const std::string population = support::ReadText(system / "Zoikling.dat");
   ASSERT_FALSE(population.empty());
   EXPECT_EQ(std::atoi(population.c_str()), std::atoi(log.c_str() + last + mark.size()));
 }
@@ -153,7 +143,7 @@ class OnPrivateScreen : public FreshRoot {
   }
 
   fs::path SystemFolder() const { return root() / "drive_c" / "WINDOWS" / "SYSTEM"; }
-  std::string Log() const { return Text(dir() / "programs.log"); }
+  std::string Log() const { return support::ReadText(dir() / "programs.log"); }
 
   Xvfb xvfb_;
   std::unique_ptr<XScreen> screen_;

@@ -5,8 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <fstream>
-#include <sstream>
+
+#include "read_file.h"
 
 namespace support {
 
@@ -16,13 +16,7 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 
 }  // namespace
 
-JsonLog JsonLog::Read(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
-}
+JsonLog JsonLog::Read(const std::filesystem::path& file) { return Parse(ReadText(file)); }
 
 JsonLog JsonLog::Parse(std::string_view text) {
   JsonLog log;

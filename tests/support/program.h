@@ -25,6 +25,9 @@
 
 namespace support {
 
+// Whether `program` is an executable file in one of the folders of PATH.
+bool OnPath(const std::string& program);
+
 struct ProgramRun {
   std::filesystem::path program{};
   std::vector<std::string> args{};

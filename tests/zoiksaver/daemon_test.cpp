@@ -11,7 +11,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "program.h"
@@ -31,15 +30,8 @@ constexpr int kScreenHeight = 480;
 constexpr std::uint32_t kDesktop = 0x2a7fd4;
 constexpr uid_t kNobody = 65534;
 
+using support::OnPath;
 using support::WaitUntil;
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');)
-    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 // The log and the population agree and are whole: the last entry is a full statistics block
 // of a run the user (or the daemon) ended, and the population file holds that many Zoiklings.

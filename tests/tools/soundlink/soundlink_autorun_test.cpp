@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,10 +26,7 @@ std::optional<int> FindProcess(const std::string& program, const std::string& ar
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (s.str() == program + '\0' + argument + '\0') return std::stoi(name);
+    if (support::ReadText(entry.path() / "cmdline") == program + '\0' + argument + '\0') return std::stoi(name);
   }
   return std::nullopt;
 }
