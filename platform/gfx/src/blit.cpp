@@ -174,11 +174,8 @@ class Converter {
   std::uint32_t operator()(std::uint32_t v) {
     switch (c_.kind) {
       case Conversion::Kind::Same: return v;
-      case Conversion::Kind::ToMono: return v == c_.background ? 1u : 0u;
-      case Conversion::Kind::FromMono: {
-        const std::uint32_t b = v & 0xff;
-        return b == 0 ? c_.zero : b == 1 ? c_.one : 0u;
-      }
+      case Conversion::Kind::ToMono: return c_.ToMono(v);
+      case Conversion::Kind::FromMono: return c_.FromMono(v);
       case Conversion::Kind::IndexToColour: return from_.colours[v & 0xff];
       case Conversion::Kind::ColourToIndex: break;
     }

@@ -101,6 +101,12 @@ struct Conversion {
   Kind kind = Kind::Same;
   std::uint32_t background = 0;     // ToMono: the source value that gives 1
   std::uint32_t zero = 0, one = 0;  // FromMono: the values of 0 and 1 (other values give 0)
+
+  std::uint32_t ToMono(std::uint32_t v) const { return v == background ? 1u : 0u; }
+  std::uint32_t FromMono(std::uint32_t v) const {
+    const std::uint32_t bit = v & 0xffu;
+    return bit == 0 ? zero : bit == 1 ? one : 0u;
+  }
 };
 
 // Writes the destination box (device coordinates, inside the target and the clip box) from the

@@ -91,19 +91,9 @@ void RunConverted(const Job& job, D* target, int pitch, const SourceView<S>& sou
                   const Surface& from, const Surface& to) {
   switch (c.kind) {
     case Conversion::Kind::Same: RunRows(job, target, pitch, source, [](S v) { return std::uint32_t{v}; }); return;
-    case Conversion::Kind::ToMono: {
-      const std::uint32_t background = c.background;
-      RunRows(job, target, pitch, source, [background](S v) { return v == background ? 1u : 0u; });
-      return;
-    }
-    case Conversion::Kind::FromMono: {
-      const std::uint32_t zero = c.zero, one = c.one;
-      RunRows(job, target, pitch, source, [zero, one](S v) {
-        const std::uint32_t b = v & 0xffu;
-        return b == 0 ? zero : b == 1 ? one : 0u;
-      });
-      return;
-    }
+    // By value: the target rows written meanwhile cannot alias the copy.
+    case Conversion::Kind::ToMono: RunRows(job, target, pitch, source, [c](S v) { return c.ToMono(v); }); return;
+    case Conversion::Kind::FromMono: RunRows(job, target, pitch, source, [c](S v) { return c.FromMono(v); }); return;
     case Conversion::Kind::IndexToColour: {
       const std::uint32_t* colours = from.colours.data();
       RunRows(job, target, pitch, source, [colours](S v) { return colours[v & 0xffu]; });
