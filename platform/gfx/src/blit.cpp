@@ -71,17 +71,23 @@ Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
   return Intersect(rect, dc.ClipBox());
 }
 
+void ClipRows(const DcObject& dc, const Box& box, std::vector<Span>& rows, std::vector<Span>& spans) {
+  rows.clear();
+  spans.clear();
+  if (box.Empty()) return;
+  rows.reserve(static_cast<std::size_t>(box.bottom - box.top));
+  for (int y = box.top; y < box.bottom; ++y) rows.push_back({y, box.left, box.right});
+  if (dc.state.clip)
+    dc.state.clip->Clip(rows, spans);
+  else
+    spans.swap(rows);
+}
+
 std::vector<Span> TransferSpans(DcObject& dc, int left, int top, const std::vector<int>& mapX,
                                 const std::vector<int>& mapY) {
   const Box rect{left, top, left + static_cast<int>(mapX.size()), top + static_cast<int>(mapY.size())};
-  const Box box = Intersect(rect, dc.ClipBox());
-  std::vector<Span> rows;
-  if (box.Empty()) return rows;
-  rows.reserve(static_cast<std::size_t>(box.bottom - box.top));
-  for (int y = box.top; y < box.bottom; ++y) rows.push_back({y, box.left, box.right});
-  if (!dc.state.clip) return rows;
-  std::vector<Span> spans;
-  dc.state.clip->Clip(rows, spans);
+  std::vector<Span> rows, spans;
+  ClipRows(dc, Intersect(rect, dc.ClipBox()), rows, spans);
   return spans;
 }
 

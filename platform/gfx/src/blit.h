@@ -118,6 +118,10 @@ void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Con
 inline bool RopUsesSource(DWORD rop) { return Rop3AsRop2(rop) == 0; }
 inline bool RopUsesPattern(unsigned code) { return ((code >> 4) & 0x0f) != (code & 0x0f); }
 
+// The rows of `box` (inside the DC's clip box) that its clip region keeps, into `spans`; `rows`
+// is scratch. Both vectors are emptied first, so a caller may keep them to allocate nothing.
+void ClipRows(const DcObject& dc, const Box& box, std::vector<Span>& rows, std::vector<Span>& spans);
+
 // The rows of the destination rectangle (columns `left + i`, rows `top + k` for the maps'
 // indices) inside the DC's clip region.
 std::vector<Span> TransferSpans(DcObject& dc, int left, int top, const std::vector<int>& mapX,

@@ -156,10 +156,7 @@ void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Con
   Scratch& scratch = ThreadScratch();
   Box touched = box;
   if (dc.state.clip) {
-    scratch.rows.clear();
-    scratch.spans.clear();
-    for (int y = box.top; y < box.bottom; ++y) scratch.rows.push_back({y, box.left, box.right});
-    dc.state.clip->Clip(scratch.rows, scratch.spans);
+    ClipRows(dc, box, scratch.rows, scratch.spans);
     if (scratch.spans.empty()) return;
     touched = Box{};
     for (const Span& s : scratch.spans) touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
