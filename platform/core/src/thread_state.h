@@ -27,6 +27,7 @@ struct ThreadState {
   // In program code: neither stopped at a safe point, nor blocked in a layer wait, nor ended.
   bool running = false;
   bool finished = false;
+  bool abandoned = false;  // terminated inside a long computation, not parked yet
   DWORD exitCode = STILL_ACTIVE;
   // suspendCount > 0 || terminate, read without the mutex at every safe point.
   std::atomic<bool> pending{false};

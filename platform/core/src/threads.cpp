@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "layer/handles.h"
@@ -41,8 +42,12 @@ void ReacquireYieldables() {
   for (YieldableLock* lock : tYieldable) lock->Reacquire();
 }
 
+// Threads terminated inside a long computation: they run on until their next safe point.
+std::atomic<int> gAbandoned{0};
+
 // Ends the thread's life as far as program code is concerned: from here on it only waits.
 [[noreturn]] void Park(ThreadState& s, Lock& lock, DWORD code) {
+  if (std::exchange(s.abandoned, false)) --gAbandoned;
   if (!s.finished) {
     s.finished = true;
     s.exitCode = code;
@@ -87,8 +92,19 @@ bool WaitUntilStopped(ThreadState& s) {
   std::_Exit(0);
 }
 
+// How long TerminateThread waits for a running thread to reach a safe point before it leaves
+// it to park there by itself: the caller has waited its own limit for the thread already.
+constexpr auto kTerminateWait = milliseconds(100);
+
+// Waits until the thread is out of program code, at most kTerminateWait.
+bool WaitBrieflyUntilStopped(ThreadState& s) {
+  Lock lock(s.mutex);
+  return s.changed.wait_for(lock, kTerminateWait, [&] { return !s.running || s.finished; });
+}
+
 void Finish(ThreadState& s, DWORD code) {
   Lock lock(s.mutex);
+  if (std::exchange(s.abandoned, false)) --gAbandoned;
   if (!s.finished) {
     s.finished = true;
     s.exitCode = code;
@@ -211,6 +227,15 @@ void LayerSleep(DWORD ms) {
 
 bool IsLayerThread() { return tSelf != nullptr; }
 
+bool ThreadsAbandoned() { return threads::gAbandoned.load() > 0; }
+
+void EndProcess(int code) {
+  if (!ThreadsAbandoned()) std::exit(code);
+  // A terminated thread still runs: the program's teardown must not free what it uses.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
 }  // namespace layer
 
 using namespace layer::threads;
@@ -275,9 +300,14 @@ BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     s.UpdatePending();
     s.changed.notify_all();
   }
-  if (!WaitUntilStopped(s)) EndRunaway();
-  // Stopped or blocked in a layer wait: it parks the moment it would go on.
+  // Stopped or blocked in a layer wait, it parks the moment it would go on. One inside a long
+  // computation parks at its next safe point; until the process ends it counts as ended.
+  const bool stopped = WaitBrieflyUntilStopped(s);
   Lock lock(s.mutex);
+  if (!stopped && s.running && !s.abandoned) {
+    s.abandoned = true;
+    ++gAbandoned;
+  }
   if (!s.finished) {
     s.finished = true;
     s.exitCode = dwExitCode;

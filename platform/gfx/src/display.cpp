@@ -106,12 +106,13 @@ void Display::SyncTable() {
   animatedPending_.store(false, std::memory_order_relaxed);
 }
 
-void ResizeDisplay(Display& display, int width, int height) {
+bool ResizeDisplay(Display& display, int width, int height) {
   width = std::clamp(width, 0, kMaxSurfaceSide);
   height = std::clamp(height, 0, kMaxSurfaceSide);
-  std::lock_guard lock(display.mutex);
+  std::unique_lock lock(display.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
   Surface& old = display.surface;
-  if (old.width == width && old.height == height) return;
+  if (old.width == width && old.height == height) return true;
   Surface next = Surface::Make(width, height, old.format);
   next.colours = old.colours;
   const int w = std::min(width, old.width), h = std::min(height, old.height);
@@ -121,6 +122,7 @@ void ResizeDisplay(Display& display, int width, int height) {
   display.surface = std::move(next);
   display.tableChanged = true;
   display.WakeIfDue();
+  return true;
 }
 
 ScreenSize CurrentScreenSize() {
@@ -164,25 +166,27 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   return {box.left, box.top, box.right, box.bottom};
 }
 
-DirtyRect TakeChanges(Display& display) {
-  std::lock_guard lock(display.mutex);
+std::optional<DirtyRect> TakeChanges(Display& display) {
+  std::unique_lock lock(display.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
   display.SyncTable();
   const Box box = TakeChangedBox(display);
   NotePresented(display);
-  return {box.left, box.top, box.right, box.bottom};
+  return DirtyRect{box.left, box.top, box.right, box.bottom};
 }
 
-DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {
-  std::lock_guard lock(display.mutex);
+std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {
+  std::unique_lock lock(display.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
   display.SyncTable();
   const Surface& s = display.surface;
   const Box wanted{area.left, area.top, area.right, area.bottom};
   const Box box = Intersect(wanted, s.Bounds());
-  if (!out || box.Empty() || outPitch % 4 != 0 || outPitch < (wanted.right - wanted.left) * 4) return {};
+  if (!out || box.Empty() || outPitch % 4 != 0 || outPitch < (wanted.right - wanted.left) * 4) return DirtyRect{};
   const std::size_t skip = static_cast<std::size_t>(box.top - wanted.top) * static_cast<std::size_t>(outPitch / 4) +
                            static_cast<std::size_t>(box.left - wanted.left);
   ConvertRows(s, box, out + skip, outPitch);
-  return {box.left, box.top, box.right, box.bottom};
+  return DirtyRect{box.left, box.top, box.right, box.bottom};
 }
 
 bool WaitForNextPresent(Display& display, int timeoutMs) {
@@ -199,7 +203,8 @@ bool WaitForNextPresent(Display& display, int timeoutMs) {
 void SetPresenterWake(Display& display, std::function<void()> wake) { display.SetPresenterWake(std::move(wake)); }
 
 bool RestPresenter(Display& display) {
-  std::lock_guard lock(display.mutex);
+  std::unique_lock lock(display.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
   display.SyncTable();
   if (!display.surface.dirty.Empty() || display.tableChanged || display.presentWaiters > 0) return false;
   display.presenterResting.store(true);

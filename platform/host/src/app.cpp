@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "end_signals.h"
 #include "host/window.h"
 #include "layer/automation.h"
 #include "layer/display_modes.h"
@@ -53,7 +54,9 @@ QApplication& App() {
   std::call_once(gPlatformOnce, ChoosePlatform);
   // Lives until the process ends: windows and boxes may be made at any point of a program.
   static QApplication* app = [] {
+    CatchEndSignals();
     auto* created = new QApplication(gArgc, gArgv);
+    ListenForEndSignals();
     const QSize screen = ScreenSize();
     gfx::SetScreen(screen.width(), screen.height(), CurrentDisplayKind());
     // A mode change reaches every top-level window, as Windows broadcasts it.

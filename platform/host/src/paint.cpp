@@ -86,7 +86,7 @@ void EraseWithClassBrush(HWND hwnd, HDC dc, HBRUSH brush) {
 
 }  // namespace
 
-void MakeDisplay(const WindowPtr& window) {
+bool MakeDisplay(const WindowPtr& window) {
   const RECT client = ClientRect(*window);
   std::shared_ptr<gfx::Display> current;
   {
@@ -95,8 +95,7 @@ void MakeDisplay(const WindowPtr& window) {
   }
   // A resize keeps the display: DCs taken before (a saver's DC held all run) stay valid.
   if (current && client.right > 0 && client.bottom > 0 && gfx::KindOf(*current) == gKind.load()) {
-    gfx::ResizeDisplay(*current, client.right, client.bottom);
-    return;
+    return gfx::ResizeDisplay(*current, client.right, client.bottom);
   }
   std::shared_ptr<gfx::Display> display;
   if (client.right > 0 && client.bottom > 0) {
@@ -107,6 +106,7 @@ void MakeDisplay(const WindowPtr& window) {
   }
   std::lock_guard guard(TableLock());
   window->display = std::move(display);
+  return true;
 }
 
 void CoverScreen(const WindowPtr& window) {

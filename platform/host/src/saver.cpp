@@ -16,6 +16,7 @@
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "layer/paths.h"
+#include "layer/threads.h"
 #include "menus.h"
 #include "saver_args.h"
 #include "win/scrnsave.h"
@@ -188,7 +189,13 @@ int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
       const INT_PTR result = RunConfigureDialog(GetForegroundWindow(), DLG_SCRNSAVECONFIGURE, entries.configureDialog);
       return result < 0 ? 1 : 0;
     }
-    default: return RunSaver(command, entries);
+    default: {
+      const int code = RunSaver(command, entries);
+      // A worker the program terminated inside a long step may still run: the process ends
+      // now, without the teardown that could free what it uses.
+      if (layer::ThreadsAbandoned()) layer::EndProcess(code);
+      return code;
+    }
   }
 }
 

@@ -2,19 +2,15 @@
 // once per process, the daemon's start folder, SIGTERM and SIGINT as the user's end, and a
 // saver window put into the window the switches name.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QWindow>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "desktop_source.h"
+#include "end_signals.h"
 #include "foreign_parent.h"
 #include "host/app.h"
 #include "host/widget.h"
@@ -31,42 +27,6 @@ namespace {
 SaverCommand& Command() {
   static SaverCommand command;
   return command;
-}
-
-// ---- SIGTERM and SIGINT: the handler notes the end and writes a byte; the window thread ends
-// the saver. ----
-
-int gSignalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gEndSignalled = 0;
-
-void OnEndSignal(int) {
-  gEndSignalled = 1;
-  const char byte = 1;
-  [[maybe_unused]] const auto written = write(gSignalPipe[1], &byte, 1);
-}
-
-void CatchEndSignals() {
-  if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-// The window thread hears of the signals once the toolkit runs.
-void ListenForEndSignals() {
-  static bool listening = false;
-  if (listening || gSignalPipe[0] < 0) return;
-  listening = true;
-  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char bytes[16];
-    while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    RequestEnd();
-  });
 }
 
 // Windows starts a saver in its system folder; files a saver keeps in its current folder stay
@@ -114,9 +74,8 @@ void ReadSaverCommandLine(int argc, char** argv) {
   using namespace detail;
   Command() = ParseSaverArgs(args, std::getenv("XSCREENSAVER_WINDOW"));
   const SaverCommand& command = Command();
-  // The configuration has no end of its own to save; a program's main window ends as usual.
-  if (command.named && (command.mode == SaverMode::Configure || command.mode == SaverMode::Password)) return;
   CatchEndSignals();
+  if (command.named && (command.mode == SaverMode::Configure || command.mode == SaverMode::Password)) return;
   if (command.daemon) EnterSystemFolder();
   if (command.mode == SaverMode::Embedded) UseDaemonSnapshot(*command.window);
 }
@@ -132,7 +91,6 @@ SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) {
   SetSaverWindow(window);
   SetEndRequest(std::move(end));
   ListenForEndSignals();
-  if (gEndSignalled) RequestEnd();
 }
 
 SaverWindowLink::~SaverWindowLink() { detail::SetEndRequest(nullptr); }

@@ -17,12 +17,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
 #include <cstdint>
 
 #include "host/app.h"
 #include "host/classes.h"
 #include "host/window.h"
 #include "layer/host.h"
+#include "paint.h"
 #include "queue.h"
 
 namespace layer::host::detail {
@@ -125,11 +127,20 @@ void HostWidget::PresentNow(bool whole) {
     shown_ = size;
     whole = true;
   }
-  const gfx::DirtyRect dirty = gfx::TakeChanges(*display);
+  // A drawing thread holds the display: this present is skipped, the next tick tries again.
+  const std::optional<gfx::DirtyRect> dirty = gfx::TakeChanges(*display);
+  if (!dirty) {
+    if (whole) missed_ = QRegion(rect());
+    return;
+  }
+  if (!missed_.isEmpty()) {
+    update(missed_);
+    missed_ = QRegion();
+  }
   if (whole)
     update();
-  else if (!dirty.empty())
-    update(QRect(dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top));
+  else if (!dirty->empty())
+    update(QRect(dirty->left, dirty->top, dirty->right - dirty->left, dirty->bottom - dirty->top));
 }
 
 QImage HostWidget::Frame() const {
@@ -138,9 +149,16 @@ QImage HostWidget::Frame() const {
   const int w = gfx::DisplayWidth(*display), h = gfx::DisplayHeight(*display);
   QImage frame(w, h, QImage::Format_ARGB32_Premultiplied);
   if (frame.isNull()) return {};
-  gfx::ConvertArea(*display, {0, 0, w, h}, reinterpret_cast<std::uint32_t*>(frame.bits()),
-                   static_cast<int>(frame.bytesPerLine()));
-  return frame;
+  // A drawing thread that holds the display (one that never reached its end) gets a little
+  // while; then there is no frame.
+  constexpr int kTries = 20;
+  for (int i = 0; i < kTries; ++i) {
+    if (gfx::ConvertArea(*display, {0, 0, w, h}, reinterpret_cast<std::uint32_t*>(frame.bits()),
+                         static_cast<int>(frame.bytesPerLine())))
+      return frame;
+    QThread::msleep(10);
+  }
+  return {};
 }
 
 void HostWidget::Tick() {
@@ -156,11 +174,19 @@ void HostWidget::Tick() {
   const int interval = minimised ? kMinimisedMs : 1000 / RefreshRate();
   if (presenter_.interval() != interval) presenter_.setInterval(interval);
   if (minimised) return;
+  if (resizeMissed_) {
+    if (auto window = Find(hwnd_); window && !window->destroying) {
+      resizeMissed_ = !MakeDisplay(window);
+      if (!resizeMissed_) InvalidateRect(hwnd_, nullptr, TRUE);
+    } else {
+      resizeMissed_ = false;
+    }
+  }
   PresentNow(false);
   auto display = layer::host::DisplayOf(hwnd_);
   if (!display) return;
   Watch(display);
-  if (gfx::RestPresenter(*display)) presenter_.stop();
+  if (missed_.isEmpty() && !resizeMissed_ && gfx::RestPresenter(*display)) presenter_.stop();
 }
 
 void HostWidget::showEvent(QShowEvent* event) {
@@ -208,15 +234,21 @@ void HostWidget::paintEvent(QPaintEvent* event) {
       if (device.isEmpty()) continue;
       std::uint32_t* corner =
           bits + static_cast<std::size_t>(device.top()) * wordsPerRow + static_cast<std::size_t>(device.left());
-      gfx::ConvertArea(*display, AreaOf(device.translated(-offset)), corner, static_cast<int>(target->bytesPerLine()));
+      // A drawing thread holds the display: the area keeps what it showed until the next tick.
+      if (!gfx::ConvertArea(*display, AreaOf(device.translated(-offset)), corner,
+                            static_cast<int>(target->bytesPerLine())))
+        Missed(r);
     }
     return;
   }
   // Any other device (a grab into a picture): through a picture of the area.
   const QRect area = inside.boundingRect();
   QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
-  gfx::ConvertArea(*display, AreaOf(area), reinterpret_cast<std::uint32_t*>(part.bits()),
-                   static_cast<int>(part.bytesPerLine()));
+  if (!gfx::ConvertArea(*display, AreaOf(area), reinterpret_cast<std::uint32_t*>(part.bits()),
+                        static_cast<int>(part.bytesPerLine()))) {
+    part.fill(Qt::black);
+    Missed(area);
+  }
   painter.setClipRegion(inside);
   painter.drawImage(area.topLeft(), part);
 }
@@ -224,7 +256,16 @@ void HostWidget::paintEvent(QPaintEvent* event) {
 void HostWidget::resizeEvent(QResizeEvent*) {
   auto window = Find(hwnd_);
   if (!window || window->destroying) return;
-  if (window->client == this) ClientResized(window, width(), height());
+  if (window->client == this && !ClientResized(window, width(), height())) {
+    // A drawing thread holds the display: the next tick resizes it.
+    resizeMissed_ = true;
+    if (!presenter_.isActive()) presenter_.start();
+  }
+}
+
+void HostWidget::Missed(const QRect& area) {
+  missed_ += area;
+  if (!presenter_.isActive()) presenter_.start();
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* event) {

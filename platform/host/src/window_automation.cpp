@@ -1,6 +1,7 @@
 #include "window_automation.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSaveFile>
 #include <QTimer>
 #include <cstdlib>
@@ -51,6 +52,16 @@ void Capture(const WindowPtr& window, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+bool IsLayerWindow(const QWidget* widget) {
+  for (const auto& window : AllWindows())
+    if (window->frame != nullptr && window->frame->window() == widget) return true;
+  return false;
+}
+
+}  // namespace
+
 void RequestEnd() {
   if (EndRequest()) {
     EndRequest()();
@@ -63,7 +74,16 @@ void RequestEnd() {
     }
   }
   // Open modal dialogs close first (newest first), as a user would close them before the main
-  // window; each closes as with its close box.
+  // window; each closes as with its close box. A box of the toolkit's own (a message box, a
+  // file dialog) closes as with Escape: its Cancel or No.
+  if (HaveApp()) {
+    if (QWidget* box = QApplication::activeModalWidget(); box != nullptr && !IsLayerWindow(box)) {
+      if (auto* dialog = qobject_cast<QDialog*>(box))
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+      else
+        box->close();
+    }
+  }
   const auto all = AllWindows();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if ((*it)->modal) PostMessageA((*it)->handle, WM_CLOSE, 0, 0);

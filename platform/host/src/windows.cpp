@@ -222,18 +222,19 @@ RECT ClientRect(const Window& window) {
   return RECT{0, 0, window.clientWidth, window.clientHeight};
 }
 
-void ClientResized(const WindowPtr& window, int width, int height) {
+bool ClientResized(const WindowPtr& window, int width, int height) {
   {
     std::lock_guard guard(TableLock());
-    if (window->clientWidth == width && window->clientHeight == height) return;
+    if (window->clientWidth == width && window->clientHeight == height) return true;
     window->clientWidth = width;
     window->clientHeight = height;
     window->rect.right = window->rect.left + width;
     window->rect.bottom = window->rect.top + height + window->menuHeight;
   }
-  MakeDisplay(window);
+  const bool followed = MakeDisplay(window);
   InvalidateRect(window->handle, nullptr, TRUE);
   SendMessageA(window->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
+  return followed;
 }
 
 void SetMenuHeight(const WindowPtr& window, int height) {

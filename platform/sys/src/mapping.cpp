@@ -18,6 +18,7 @@
 #include "layer/handles.h"
 #include "layer/paths.h"
 #include "layer/shared_memory.h"
+#include "layer/threads.h"
 #include "win/system.h"
 
 namespace fs = std::filesystem;
@@ -376,6 +377,7 @@ BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
     view = std::move(it->second);
     state.views.erase(it);
   }
-  ::munmap(const_cast<void*>(lpBaseAddress), view.length);
+  // A terminated thread may still read the view until the process ends, which is soon.
+  if (!layer::ThreadsAbandoned()) ::munmap(const_cast<void*>(lpBaseAddress), view.length);
   return TRUE;  // the section goes (outside the lock) when this was its last view and handle
 }

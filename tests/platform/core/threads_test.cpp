@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "layer/threads.h"
 #include "win/system.h"
 #include "win/thread.h"
 
@@ -289,7 +290,10 @@ TEST(ThreadsDeathTest, PriorityClassReachesEveryThread) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ThreadsDeathTest, RunawayThreadEndsTheProcessWhenTerminated) {
+// A thread terminated inside a computation that reaches no layer call: TerminateThread
+// returns at once with the thread counted as ended, the program goes on with its end, and the
+// process ends with the program's code while the thread still spins.
+TEST(ThreadsDeathTest, RunawayThreadIsLeftToParkAndTheProgramEndsWithItsOwnCode) {
   EXPECT_EXIT(
       {
         static std::atomic<bool> started{false};
@@ -302,10 +306,42 @@ TEST(ThreadsDeathTest, RunawayThreadEndsTheProcessWhenTerminated) {
             },
             nullptr, 0, nullptr);
         while (!started) Sleep(1);
-        TerminateThread(h, 42);
-        std::_Exit(3);  // not reached: the process ends inside TerminateThread
+        if (layer::ThreadsAbandoned()) std::_Exit(10);
+        if (!TerminateThread(h, 42)) std::_Exit(11);
+        DWORD code = 0;
+        if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0 || !GetExitCodeThread(h, &code) || code != 42) std::_Exit(12);
+        if (!layer::ThreadsAbandoned()) std::_Exit(13);
+        std::fputs("the end goes on\n", stderr);
+        layer::EndProcess(5);
       },
-      ::testing::ExitedWithCode(0), "reached no safe point");
+      ::testing::ExitedWithCode(5), "the end goes on");
+}
+
+// A terminated thread that reaches a safe point later parks there: it never runs on.
+TEST(Threads, TerminatedLongComputationParksAtItsNextLayerCall) {
+  static std::atomic<bool> started{false}, afterSafePoint{false}, leave{false};
+  HANDLE h = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        started = true;
+        volatile unsigned long spin = 0;
+        while (!leave) spin = spin + 1;
+        Sleep(0);  // a safe point: the thread parks here
+        afterSafePoint = true;
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  while (!started) Sleep(1);
+  ASSERT_TRUE(TerminateThread(h, 42));
+  leave = true;
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(h, &code));
+  EXPECT_EQ(code, 42u);
+  // Parked, it no longer counts as running; it never ran on past its safe point.
+  for (int i = 0; i < 5000 && layer::ThreadsAbandoned(); ++i) Sleep(2);
+  EXPECT_FALSE(layer::ThreadsAbandoned());
+  EXPECT_FALSE(afterSafePoint.load());
+  CloseHandle(h);
 }
 
 TEST(Interlocked, CountsFromManyThreadsAndReturnsWindowsValues) {

@@ -101,6 +101,37 @@ TEST(DrawingBatch, PresentWaitsForTheBatchToEnd) {
   EXPECT_EQ(out[15 * 16 + 15] & 0xffffff, 0xFFFFFFu);  // the whole step, at once
 }
 
+// The window thread's side of a present never waits for a drawing step, however long: each
+// call gives up at once and changes nothing, and works again once the step is over.
+TEST(DrawingBatch, HostPresentCallsGiveUpWhileAStepHoldsTheDisplay) {
+  PaletteWindow window(16, 16);
+  std::atomic<bool> holding{false}, release{false};
+  std::thread step([&] {
+    layer::gfx::DrawingBatch batch(window.dc);
+    PatBlt(window.dc, 0, 0, 16, 16, WHITENESS);
+    holding = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+  });
+  while (!holding) std::this_thread::sleep_for(1ms);
+
+  std::vector<std::uint32_t> out(16 * 16);
+  EXPECT_FALSE(layer::gfx::TakeChanges(*window.display).has_value());
+  EXPECT_FALSE(layer::gfx::ConvertArea(*window.display, {0, 0, 16, 16}, out.data(), 16 * 4).has_value());
+  EXPECT_FALSE(layer::gfx::ResizeDisplay(*window.display, 20, 20));
+  EXPECT_FALSE(layer::gfx::RestPresenter(*window.display));
+  EXPECT_EQ(layer::gfx::DisplayWidth(*window.display), 16);
+
+  release = true;
+  step.join();
+  const auto changes = layer::gfx::TakeChanges(*window.display);
+  ASSERT_TRUE(changes.has_value());
+  EXPECT_FALSE(changes->empty());  // the step's drawing is still due
+  ASSERT_TRUE(layer::gfx::ConvertArea(*window.display, {0, 0, 16, 16}, out.data(), 16 * 4).has_value());
+  EXPECT_EQ(out[15 * 16 + 15] & 0xffffff, 0xFFFFFFu);
+  EXPECT_TRUE(layer::gfx::ResizeDisplay(*window.display, 20, 20));
+  EXPECT_EQ(layer::gfx::DisplayWidth(*window.display), 20);
+}
+
 struct Drawer {
   HDC dc = nullptr;
   std::atomic<long> calls{0};

@@ -87,7 +87,7 @@ TEST_F(Displays, AnIdleWindowRestsUntilAWorkerDrawsOrWaitsForAFrame) {
     ReleaseDC(hwnd, dc);
   }).join();
   PumpFor(500);  // many frames' time
-  EXPECT_TRUE(layer::gfx::TakeChanges(*display).empty());
+  EXPECT_TRUE(layer::gfx::TakeChanges(*display).value().empty());
   EXPECT_FALSE(client->Presenting());
 
   // A paced worker waiting for the next frame gets it, though nothing is drawn.

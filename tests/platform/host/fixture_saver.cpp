@@ -1,15 +1,19 @@
 // A test saver: logs the messages it gets to FIXTURE_LOG, one name a line. FIXTURE_THROW=1 makes
 // its window procedure throw at the first timer; FIXTURE_PALETTE=1 gives it a palette display
-// whose colours it animates 20 times a second without redrawing its pixels.
+// whose colours it animates 20 times a second without redrawing its pixels; FIXTURE_RUNAWAY=1
+// starts a drawing thread whose step never ends (it holds the display and reaches no layer
+// call), which its window's end waits 2 s for and then terminates, as the palette saver does.
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "layer/display.h"
 #include "layer/host.h"
 #include "win/gdi.h"
 #include "win/scrnsave.h"
+#include "win/thread.h"
 
 namespace {
 
@@ -62,6 +66,24 @@ void StartPalette(HWND hwnd) {
   Animate();
 }
 
+HANDLE gRunaway = nullptr;
+
+DWORD WINAPI RunawayStep(LPVOID window) {
+  HDC dc = GetDC(static_cast<HWND>(window));
+  layer::gfx::DrawingBatch batch(dc);
+  PatBlt(dc, 0, 0, 8, 8, WHITENESS);
+  Log("RUNAWAY STEP");
+  volatile unsigned long spin = 0;
+  for (;;) spin = spin + 1;
+}
+
+void EndRunaway() {
+  if (gRunaway == nullptr) return;
+  if (WaitForSingleObject(gRunaway, 2000) != WAIT_OBJECT_0) TerminateThread(gRunaway, 42);
+  CloseHandle(gRunaway);
+  Log("RUNAWAY TERMINATED");
+}
+
 }  // namespace
 
 LRESULT WINAPI ScreenSaverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,6 +101,7 @@ LRESULT WINAPI ScreenSaverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         erased = true;
         Log("WM_ERASEBKGND");
         if (Env("FIXTURE_PALETTE")) StartPalette(hWnd);
+        if (Env("FIXTURE_RUNAWAY")) gRunaway = CreateThread(nullptr, 0, RunawayStep, hWnd, 0, nullptr);
       }
       return 0;
     case WM_TIMER:
@@ -90,6 +113,7 @@ LRESULT WINAPI ScreenSaverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
       KillTimer(hWnd, 7);
       Log("WM_DESTROY");
+      EndRunaway();
       break;
     default: break;
   }

@@ -2,6 +2,7 @@
 // saver at a time, a throwing window procedure, and the capture of a palette display.
 
 #include <QImage>
+#include <algorithm>
 #include <csignal>
 
 #include "host_test.h"
@@ -96,6 +97,28 @@ TEST_F(SaverProcess, SigintEndsASaverLikeAKey) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_GE(IndexOf(run.log, "WM_KEYDOWN"), 0);
   EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
+}
+
+// A drawing step that never ends holds the display: the window thread still gets its timers
+// and the key, the end waits its 2 s, terminates the thread and goes on, and the process ends
+// with the saver's own code; the capture does not wait for the display for ever.
+TEST_F(SaverProcess, AStepThatNeverEndsLetsTheSaverEndAfterItsJoin) {
+  FixtureProcess saver = StartFixture({"/s"}, {{"FIXTURE_RUNAWAY", "1"}, {"SAVERS_RUN_MS", "60000"},
+                                               {"SAVERS_CAPTURE", File("last.png").string()}},
+                                      "saver.log");
+  ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("saver.log")), "RUNAWAY STEP") >= 0; }, 10000));
+  const auto timersAfterStep = [&] {
+    const auto log = ReadLines(File("saver.log"));
+    const int step = IndexOf(log, "RUNAWAY STEP");
+    return static_cast<int>(std::count(log.begin() + step, log.end(), "WM_TIMER 7"));
+  };
+  ASSERT_TRUE(PumpUntil([&] { return timersAfterStep() >= 3; }, 10000)) << "the window thread waits on the step";
+  saver->Signal(SIGTERM);
+  const ChildRun run = Finish(std::move(saver), "saver.log");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_LT(IndexOf(run.log, "WM_KEYDOWN"), IndexOf(run.log, "WM_DESTROY"));
+  EXPECT_EQ(IndexOf(run.log, "RUNAWAY TERMINATED") + 1, static_cast<int>(run.log.size()));
 }
 
 TEST_F(SaverProcess, AThrowingWindowProcedureEndsTheProgramWithAMessage) {

@@ -64,4 +64,11 @@ void LayerSleep(DWORD ms);
 // True on threads made by CreateThread.
 bool IsLayerThread();
 
+// True once TerminateThread has left a thread that was inside a long computation to park at
+// its next safe point: it may still run, so nothing it uses may be freed.
+bool ThreadsAbandoned();
+// Ends the process with `code`: through exit, or, while an abandoned thread may still run,
+// with the streams flushed and without the teardown of static objects.
+[[noreturn]] void EndProcess(int code);
+
 }  // namespace layer

@@ -14,10 +14,16 @@
 //   code is the one given and waits on its handle succeed, so the caller may free what the
 //   thread used.
 // - A thread that reaches no safe point within kSafePointBound milliseconds of processor time
-//   (or ten times that of wall time) after a SuspendThread or TerminateThread, a runaway
-//   computation, cannot be stopped safely. The process then ends at once with exit code 0, as a
-//   saver asked to end does, rather than free memory under a running thread. A thread that
-//   only gets no processor on a busy machine is waited for.
+//   (or ten times that of wall time) after a SuspendThread, a runaway computation, cannot be
+//   stopped safely. The process then ends at once with exit code 0, as a saver asked to end
+//   does, rather than free memory under a running thread. A thread that only gets no
+//   processor on a busy machine is waited for.
+// - TerminateThread, which a program calls when its own wait for the thread has run out, waits
+//   only briefly for a thread inside a long computation: it returns with the thread counted as
+//   ended, and the thread parks at its next safe point. The program goes on with its end (what
+//   it writes to the registry or to files), frees nothing that thread uses, and the process
+//   ends through layer::EndProcess without the teardown of static objects, as Windows ends a
+//   process with a thread still inside its step.
 // A drawing batch held across layer calls (layer/display.h) is given up while its thread is
 // stopped and taken again before the thread goes on.
 //

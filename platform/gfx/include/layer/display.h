@@ -5,13 +5,17 @@
 //
 // Thread model: any thread may draw through a DC on the display while the window thread
 // presents it; both take the display's lock for the length of one GDI call, one drawing batch
-// or one present. AnimatePalette never takes it: the new colours are folded into the table by
-// the next call that holds the lock.
+// or one present. The window thread never waits for it: what it calls here (TakeChanges,
+// ConvertArea, ResizeDisplay, RestPresenter) gives up at once while a drawing thread holds the
+// display, and the host tries again at its next tick, so input and the end always get
+// through. AnimatePalette never takes it: the new colours are folded into the table by the
+// next call that holds the lock.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "win/types.h"
@@ -48,8 +52,9 @@ class DrawingBatch {
 
 // Resizes the display's surface in place, so that DCs on it (one held for a whole run) and the
 // palette realised in it stay valid: the pixels that still fit stay, new ones are black, and
-// the whole surface is presented again.
-void ResizeDisplay(Display& display, int width, int height);
+// the whole surface is presented again. False, with nothing changed, while a drawing thread
+// holds the display.
+bool ResizeDisplay(Display& display, int width, int height);
 
 // A DC drawing on the display (GetDC/BeginPaint hand this out). Released with ReleaseDC/DeleteDC
 // semantics by the host via ReleaseDisplayDC.
@@ -67,16 +72,18 @@ struct DirtyRect {
 
 // Converts what changed since the last present into `out` (0xAARRGGBB, opaque, `width x height`
 // pixels, `outPitch` bytes a row) and returns the area written; everything when the palette
-// table changed since the last present, nothing (an empty rect) when nothing changed.
+// table changed since the last present, nothing (an empty rect) when nothing changed. It waits
+// for a drawing batch to end: for tests and tools, not for the window thread.
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 
 // The two halves of a present for a host that converts while it paints, straight into the
 // buffer it shows: the area changed since the last present or look (all of it when the palette
 // table changed), which is then forgotten; and the conversion of an area of the display as it
 // is now into `out`, whose first pixel is the area's top-left corner (`outPitch` bytes a row,
-// room for the whole area). ConvertArea returns the part of the area on the display.
-DirtyRect TakeChanges(Display& display);
-DirtyRect ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch);
+// room for the whole area). ConvertArea returns the part of the area on the display. Both return
+// nothing, and change nothing, while a drawing thread holds the display.
+std::optional<DirtyRect> TakeChanges(Display& display);
+std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch);
 
 // Waits until the display has been presented once more (the host presents at the display's
 // refresh), at most `timeoutMs`; true when a present came. A drawing thread that waits here
@@ -88,7 +95,8 @@ bool WaitForNextPresent(Display& display, int timeoutMs);
 // since and no thread waits in WaitForNextPresent; the host may then stop presenting. The next
 // drawing on the display, palette animation, resize or wait for a present calls the display's
 // `wake` once, on the thread that does it and with the display's lock possibly held: `wake`
-// must only post to the host's thread that it should present again. SetPresenterWake with an
+// must only post to the host's thread that it should present again. RestPresenter is false
+// while a drawing thread holds the display. SetPresenterWake with an
 // empty function stops the calls (the host's window is going).
 void SetPresenterWake(Display& display, std::function<void()> wake);
 bool RestPresenter(Display& display);

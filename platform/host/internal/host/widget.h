@@ -2,6 +2,7 @@
 // The widget that shows a window's display and turns the toolkit's input into messages.
 
 #include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -45,12 +46,16 @@ class HostWidget : public QWidget {
   // Has the display wake the resting presenter when something is drawn on it.
   void Watch(const std::shared_ptr<gfx::Display>& display);
   void PostMouse(UINT msg, const QMouseEvent* event);
+  // An area that could not be painted because a drawing thread held the display.
+  void Missed(const QRect& area);
 
   HWND hwnd_;
   QSize shown_;       // the size of the display last presented
   QTimer presenter_;  // runs while the display has something to present or a thread waits for it
   std::shared_ptr<gfx::Display> watched_;
   bool wasActive_ = false;
+  QRegion missed_;             // painted with old pixels; painted again at the next tick
+  bool resizeMissed_ = false;  // the display could not follow the last resize yet
 };
 
 // The top-level frame around a window's client: an optional menu bar over the HostWidget.

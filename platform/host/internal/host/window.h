@@ -80,8 +80,9 @@ HWND WindowToPaint(HWND filter);
 // Client rectangle as RECT.
 RECT ClientRect(const Window& window);
 
-// The client size changed (toolkit resize or MoveWindow): new display, WM_SIZE.
-void ClientResized(const WindowPtr& window, int width, int height);
+// The client size changed (toolkit resize or MoveWindow): new display, WM_SIZE. False when the
+// display could not follow yet (a drawing thread held it): MakeDisplay again later.
+bool ClientResized(const WindowPtr& window, int width, int height);
 
 // Shows a visible top-level window's class and title where other programs on the X11 display
 // look for them (FindWindowA of another process).
