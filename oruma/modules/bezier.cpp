@@ -130,16 +130,12 @@ int BezierStep(ModuleRecord* self) {
   if (colour == 235 || colour == 0) dir = -dir;
 
   if (ControlIsLive(self->source[1])) {
-    const int k = TruncateLevel(EvaluateSource(self->source[1], &self->level[1], static_cast<float>(self->sense[1]),
-                                               static_cast<float>(self->rangeLo[1]),
-                                               static_cast<float>(self->rangeHi[1])));
+    const int k = LiveValue(self, 1);
     current.symmetry = Symmetry(k);
     current.angleStep = AngleStep(k);
   }
   if (ControlIsLive(self->source[4])) {
-    current.speed = static_cast<std::uint16_t>(
-        TruncateLevel(EvaluateSource(self->source[4], &self->level[4], static_cast<float>(self->sense[4]),
-                                     static_cast<float>(self->rangeLo[4]), static_cast<float>(self->rangeHi[4]))));
+    current.speed = static_cast<std::uint16_t>(LiveValue(self, 4));
   }
   ring[ringWrite] = current;
 

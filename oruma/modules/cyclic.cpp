@@ -74,11 +74,6 @@ void DrawPhaseSpeeds() {
   speedC = (Unit() + 0.05f) / (4.0f * s);
 }
 
-float LiveValue(ModuleRecord* self, int i) {
-  return EvaluateSource(self->source[i], &self->level[i], static_cast<float>(self->sense[i]),
-                        static_cast<float>(self->rangeLo[i]), static_cast<float>(self->rangeHi[i]));
-}
-
 // The amplitude r and argument t of a path variant.
 void PathOf(int variant, const CyclicTrajectory& T, float theta, float& r, float& t) {
   const float a = T.a, b = T.b, d = T.d;
@@ -203,12 +198,12 @@ int CyclicStep(ModuleRecord* self) {
     pen.size = std::fabs(std::sin(pulsePhase) * 70.0f) + 70.0f;
   }
   if (ControlIsLive(self->source[1])) {
-    spasticity = static_cast<std::int16_t>(51 - TruncateLevel(LiveValue(self, 1)));
+    spasticity = static_cast<std::int16_t>(51 - LiveValue(self, 1));
     DrawPhaseSpeeds();
   }
-  if (ControlIsLive(self->source[3])) pen.size = LiveValue(self, 3);
-  if (ControlIsLive(self->source[4])) symmetry = static_cast<std::int16_t>(TruncateLevel(LiveValue(self, 4)));
-  if (ControlIsLive(self->source[5])) pen.spin = LiveValue(self, 5) * 0.007f;
+  if (ControlIsLive(self->source[3])) pen.size = LiveLevel(self, 3);
+  if (ControlIsLive(self->source[4])) symmetry = static_cast<std::int16_t>(LiveValue(self, 4));
+  if (ControlIsLive(self->source[5])) pen.spin = LiveLevel(self, 5) * 0.007f;
 
   colour = static_cast<std::int16_t>(colour + dir);
   if (colour == 235 || colour == 0) dir = static_cast<std::int16_t>(-dir);

@@ -112,8 +112,8 @@ void MoveAxis(std::int32_t& p, std::int32_t& d, int limit) {
 }  // namespace
 
 int PolygonStep(ModuleRecord* self) {
-  if (ControlFollowsSource(self, 1)) SetSymmetry(self, LiveControlValue(self, 1));
-  if (ControlFollowsSource(self, 2)) Speed = static_cast<std::int16_t>(LiveControlValue(self, 2));
+  if (ControlFollowsSource(self, 1)) SetSymmetry(self, LiveValue(self, 1));
+  if (ControlFollowsSource(self, 2)) Speed = static_cast<std::int16_t>(LiveValue(self, 2));
 
   Colour += Direction;
   if (Colour == 235 || Colour == 0) Direction = -Direction;

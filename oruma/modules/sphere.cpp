@@ -119,8 +119,8 @@ int SphereStep(ModuleRecord* self) {
   const int phase = d > 0 ? static_cast<int>(std::trunc(radius / d * 236)) * ColourFactor : 0;
 
   int s = RandomSize ? crt::rand() % Size + 10 : Size;
-  if (ControlFollowsSource(self, 0)) s = LiveControlValue(self, 0);
-  if (ControlFollowsSource(self, 1)) SetSymmetry(self, LiveControlValue(self, 1));
+  if (ControlFollowsSource(self, 0)) s = LiveValue(self, 0);
+  if (ControlFollowsSource(self, 1)) SetSymmetry(self, LiveValue(self, 1));
   s = std::min(s, Size);
 
   HBITMAP bitmap = Bitmaps[std::abs(phase / 20) % BitmapCount];

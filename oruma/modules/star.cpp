@@ -36,11 +36,6 @@ int W, H, halfW, halfH;
 double Unit() { return static_cast<double>(crt::rand()) / crt::RandMax; }
 double Signed(double v) { return (crt::rand() & 1) != 0 ? -v : v; }
 
-float LiveValue(ModuleRecord* self, int i) {
-  return EvaluateSource(self->source[i], &self->level[i], static_cast<float>(self->sense[i]),
-                        static_cast<float>(self->rangeLo[i]), static_cast<float>(self->rangeHi[i]));
-}
-
 void Project(Star& s) { camera->project(camera, &s.position, &s.sx, &s.sy); }
 
 }  // namespace
@@ -51,13 +46,13 @@ int StarStep(ModuleRecord* self) {
   SelectShapeTools(&pen, PALETTEINDEX(static_cast<WORD>(colour)));
 
   if (ControlIsLive(self->source[1])) {
-    starSize = static_cast<std::int16_t>(TruncateLevel(LiveValue(self, 1)));
+    starSize = static_cast<std::int16_t>(LiveValue(self, 1));
     pen.size = starSize;
   }
-  if (ControlIsLive(self->source[2])) speed = static_cast<std::int16_t>(TruncateLevel(LiveValue(self, 2)));
-  if (ControlIsLive(self->source[3])) rx = LiveValue(self, 3) * RotationUnit;
-  if (ControlIsLive(self->source[4])) ry = LiveValue(self, 4) * RotationUnit;
-  if (ControlIsLive(self->source[5])) rz = LiveValue(self, 5) * RotationUnit;
+  if (ControlIsLive(self->source[2])) speed = static_cast<std::int16_t>(LiveValue(self, 2));
+  if (ControlIsLive(self->source[3])) rx = LiveLevel(self, 3) * RotationUnit;
+  if (ControlIsLive(self->source[4])) ry = LiveLevel(self, 4) * RotationUnit;
+  if (ControlIsLive(self->source[5])) rz = LiveLevel(self, 5) * RotationUnit;
 
   for (int i = 0; i < starCount; ++i) {
     Star& s = stars[i];

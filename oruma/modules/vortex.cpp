@@ -85,9 +85,9 @@ int PointColour(int i) {
 }  // namespace
 
 int VortexStep(ModuleRecord* self) {
-  if (ControlFollowsSource(self, 1)) Period = PeriodOf(LiveControlValue(self, 1));
-  if (ControlFollowsSource(self, 2)) Amplitude = static_cast<float>(LiveControlValue(self, 2)) * 0.0033333334f;
-  if (ControlFollowsSource(self, 5)) Collapse = static_cast<float>(LiveControlValue(self, 5));
+  if (ControlFollowsSource(self, 1)) Period = PeriodOf(LiveValue(self, 1));
+  if (ControlFollowsSource(self, 2)) Amplitude = static_cast<float>(LiveValue(self, 2)) * 0.0033333334f;
+  if (ControlFollowsSource(self, 5)) Collapse = static_cast<float>(LiveValue(self, 5));
 
   if (Radius > 0) {
     Advance();

@@ -2,6 +2,7 @@
 
 #include "module_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -123,6 +124,8 @@ void ValidateControls(ModuleRecord* r) {
   }
 }
 
+// A stored range may reach beyond the control's limits (ValidateControls keeps such ends); what
+// is drawn or evaluated from it is used within the limits.
 void RandomizeControls(ModuleRecord* r) {
   for (int i = 0; i < ControlCount; ++i) {
     if (r->source[i] == SourceSet) continue;
@@ -130,14 +133,21 @@ void RandomizeControls(ModuleRecord* r) {
     // In 64 bits: a range from a stored value may span the whole int range.
     const long long lo = r->rangeLo[i] < r->rangeHi[i] ? r->rangeLo[i] : r->rangeHi[i];
     const long long span = std::llabs(static_cast<long long>(r->rangeHi[i]) - r->rangeLo[i]) + 1;
-    r->value[i] = static_cast<std::int32_t>(draw % span + lo);
+    r->value[i] = static_cast<std::int32_t>(std::clamp<long long>(draw % span + lo, r->minimum[i], r->maximum[i]));
   }
 }
 
+float LiveLevel(ModuleRecord* r, int i) {
+  const float level = EvaluateSource(r->source[i], &r->level[i], static_cast<float>(r->sense[i]),
+                                     static_cast<float>(r->rangeLo[i]), static_cast<float>(r->rangeHi[i]));
+  const auto lo = static_cast<float>(r->minimum[i]), hi = static_cast<float>(r->maximum[i]);
+  // Also a level that is no number (a range of infinities) comes out as the minimum.
+  return level >= lo ? (level <= hi ? level : hi) : lo;
+}
+
+std::int32_t LiveValue(ModuleRecord* r, int i) { return TruncateLevel(LiveLevel(r, i)); }
+
 void UpdateLinkedControls(ModuleRecord* r) {
-  for (int i = 0; i < ControlCount; ++i) {
-    if (r->source[i] < SourceOscillate) continue;
-    r->value[i] = TruncateLevel(EvaluateSource(r->source[i], &r->level[i], static_cast<float>(r->sense[i]),
-                                               static_cast<float>(r->rangeLo[i]), static_cast<float>(r->rangeHi[i])));
-  }
+  for (int i = 0; i < ControlCount; ++i)
+    if (r->source[i] >= SourceOscillate) r->value[i] = LiveValue(r, i);
 }

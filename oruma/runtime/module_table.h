@@ -72,5 +72,11 @@ void ValidateControls(ModuleRecord* record);
 void RandomizeControls(ModuleRecord* record);
 void UpdateLinkedControls(ModuleRecord* record);
 
+// A linked control's source evaluated over its range now (EvaluateSource), and that truncated
+// toward zero. Both are kept within the control's limits: a stored range may reach far beyond
+// them, and the values size a module's work (shapes, copies, pen widths).
+float LiveLevel(ModuleRecord* record, int control);
+std::int32_t LiveValue(ModuleRecord* record, int control);
+
 // Clears every record to zero (the render thread does this before it fills the geometry).
 void ClearModuleTable();

@@ -237,6 +237,13 @@ DrawingBatch::DrawingBatch(HDC dc) {
   for (std::mutex* m : {&held_->dc->mutex, held_->dc->display ? &held_->dc->display->mutex : nullptr})
     if (m && !HeldByBatch(m)) held_->mutexes.push_back(m);  // a nested batch adds nothing
   std::sort(held_->mutexes.begin(), held_->mutexes.end());
+  // A present that found the display held by the last step goes first (the host presents at
+  // least once a refresh), but a step waits no longer than about one refresh for it.
+  constexpr int kPresentTurnMs = 20;
+  if (tBatchHeld.empty() && held_->dc->display && held_->dc->display->presentWanted.load()) {
+    LayerWait wait;
+    held_->dc->display->AwaitPresent(kPresentTurnMs);
+  }
   held_->Reacquire();
   tBatchHeld.insert(tBatchHeld.end(), held_->mutexes.begin(), held_->mutexes.end());
   PushYieldableLock(held_.get());

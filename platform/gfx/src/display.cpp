@@ -94,6 +94,11 @@ void Display::SetPresenterWake(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
+void Display::AwaitPresent(int limitMs) {
+  std::unique_lock lock(mutex);
+  presented.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return !presentWanted.load(); });
+}
+
 void Display::SyncTable() {
   if (!animatedPending_.load()) return;
   std::lock_guard lock(animatedMutex_);
@@ -168,7 +173,11 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
 
 std::optional<DirtyRect> TakeChanges(Display& display) {
   std::unique_lock lock(display.mutex, std::try_to_lock);
-  if (!lock.owns_lock()) return std::nullopt;
+  if (!lock.owns_lock()) {
+    display.presentWanted = true;
+    return std::nullopt;
+  }
+  display.presentWanted = false;
   display.SyncTable();
   const Box box = TakeChangedBox(display);
   NotePresented(display);
@@ -177,8 +186,10 @@ std::optional<DirtyRect> TakeChanges(Display& display) {
 
 std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {
   std::unique_lock lock(display.mutex, std::try_to_lock);
-  if (!lock.owns_lock()) return std::nullopt;
-  display.SyncTable();
+  if (!lock.owns_lock()) {
+    display.presentWanted = true;
+    return std::nullopt;
+  }
   const Surface& s = display.surface;
   const Box wanted{area.left, area.top, area.right, area.bottom};
   const Box box = Intersect(wanted, s.Bounds());

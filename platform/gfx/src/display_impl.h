@@ -52,6 +52,13 @@ class Display {
   void SetPresenterWake(std::function<void()> wake);
   std::atomic<bool> presenterResting{false};
 
+  // Set when the host's present found the display held by a drawing thread; the next drawing
+  // batch lets the host in first (AwaitPresent), so that back-to-back steps cannot keep every
+  // present out. Cleared by a present that got through.
+  std::atomic<bool> presentWanted{false};
+  // Without `mutex`: waits up to `limitMs` for a wanted present to get through.
+  void AwaitPresent(int limitMs);
+
  private:
   std::mutex wakeMutex_;
   std::function<void()> wake_;  // under wakeMutex_

@@ -132,6 +132,33 @@ TEST(DrawingBatch, HostPresentCallsGiveUpWhileAStepHoldsTheDisplay) {
   EXPECT_EQ(layer::gfx::DisplayWidth(*window.display), 20);
 }
 
+// Steps drawn back to back, each holding the display: a present that found it held gets in
+// before the next step, so the host keeps presenting at its own pace.
+TEST(DrawingBatch, BackToBackStepsLetAWantedPresentIn) {
+  PaletteWindow window(16, 16);
+  std::atomic<bool> stop{false};
+  std::atomic<long> steps{0};
+  std::thread drawer([&] {
+    while (!stop) {
+      layer::gfx::DrawingBatch batch(window.dc);
+      PatBlt(window.dc, 0, 0, 16, 16, (steps % 2) ? WHITENESS : BLACKNESS);
+      const auto until = std::chrono::steady_clock::now() + 2ms;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      ++steps;
+    }
+  });
+  int presents = 0;
+  for (int tick = 0; tick < 2000 && presents < 10; ++tick) {
+    if (layer::gfx::TakeChanges(*window.display)) ++presents;
+    std::this_thread::sleep_for(5ms);
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(presents, 10);
+  EXPECT_GT(steps.load(), 10);
+}
+
 struct Drawer {
   HDC dc = nullptr;
   std::atomic<long> calls{0};
