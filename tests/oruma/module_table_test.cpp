@@ -104,6 +104,44 @@ TEST_F(ModuleTableTest, UpdateLinkedControlsFollowsOnlyOscillateAndSound) {
   EXPECT_LE(r.value[2], 60);
 }
 
+// A stored range may reach far beyond a control's limits (ValidateControls keeps such ends, and a
+// settings file can hold any); what is drawn or evaluated from it stays within the limits, for
+// Random and for the oscillator alike, on either side.
+TEST_F(ModuleTableTest, ValuesFromARangeBeyondTheLimitsStayWithinThem) {
+  const struct {
+    const char* name;
+    int source;
+    std::int32_t lo, hi;
+  } cases[] = {
+      {"random above", SourceRandom, 30000, 2147483647},
+      {"random below", SourceRandom, -2147483647 - 1, -30000},
+      {"random across", SourceRandom, -2147483647 - 1, 2147483647},
+      {"oscillate above", SourceOscillate, 30000, 2147483647},
+      {"oscillate below", SourceOscillate, -2147483647 - 1, -30000},
+      {"oscillate inverted across", SourceOscillate, 2147483647, -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    ApplyDefaults();
+    ModuleRecord& r = ModuleTable[ModuleCyclic];
+    for (int i : {1, 3, 4, 5, 7}) {  // spasticity, diameter, symmetry, rotation, type
+      r.source[i] = c.source;
+      r.rangeLo[i] = c.lo;
+      r.rangeHi[i] = c.hi;
+    }
+    for (int n = 0; n < 50; ++n) {
+      RandomizeControls(&r);
+      UpdateLinkedControls(&r);
+      for (int i : {1, 3, 4, 5, 7}) {
+        ASSERT_GE(r.value[i], r.minimum[i]) << c.name << " control " << i;
+        ASSERT_LE(r.value[i], r.maximum[i]) << c.name << " control " << i;
+        const float level = LiveLevel(&r, i);
+        ASSERT_GE(level, static_cast<float>(r.minimum[i])) << c.name << " control " << i;
+        ASSERT_LE(level, static_cast<float>(r.maximum[i])) << c.name << " control " << i;
+      }
+    }
+  }
+}
+
 TEST_F(ModuleTableTest, LoadModulesInAFreshRootRunsTheSoundSetWithRandomAlone) {
   LoadModules();
   char active[260];

@@ -3,11 +3,14 @@
 // engine on no DC, the generator seeded, the block settings cleared.
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "module_table.h"
 #include "palette_engine.h"
+#include "settings_file.h"
 #include "settings_store.h"
 #include "sound_link.h"
 #include "test_root.h"
@@ -85,4 +88,33 @@ class OrumaTest : public FreshRoot {
   static std::string PalettePath(const std::string& set) { return SetPath(set) + "\\Palette"; }
   // The defaults table applied, as LoadModules starts.
   static void ApplyDefaults();
+};
+
+// A settings file made record by record: the magic, then key path, value name, type and data,
+// each with its length.
+class SettingsFileWriter {
+ public:
+  void Dword(const std::string& key, const std::string& name, std::uint32_t value) {
+    Text(key);
+    Text(name);
+    U32(REG_BINARY);
+    U32(4);
+    U32(value);
+  }
+  void Save(const std::filesystem::path& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::uint32_t magic = SettingsFileMagic;
+    out.write(reinterpret_cast<const char*>(&magic), 4);
+    out << body_;
+  }
+
+ private:
+  void U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) body_.push_back(static_cast<char>(v >> (8 * i)));
+  }
+  void Text(const std::string& text) {
+    U32(static_cast<std::uint32_t>(text.size() + 1));
+    body_ += text + '\0';
+  }
+  std::string body_;
 };

@@ -1,7 +1,8 @@
 // Oruma.SCR end to end: the real program headless in a fresh root, ended as by a key press.
 
-#include <fstream>
+#include <QImage>
 #include <map>
+#include <set>
 
 #include "oruma_fixture.h"
 #include "program.h"
@@ -93,27 +94,10 @@ TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
   LoadModules();
   WriteSaverValue("Active", "[D] Star");
   // A file holding the Stain module and a palette.
-  std::string body;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) body.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto record = [&](const std::string& key, const std::string& name, std::uint32_t value) {
-    u32(static_cast<std::uint32_t>(key.size() + 1));
-    body += key + '\0';
-    u32(static_cast<std::uint32_t>(name.size() + 1));
-    body += name + '\0';
-    u32(REG_BINARY);
-    u32(4);
-    u32(value);
-  };
-  record("Modules\\Stain", "Control0", 3);
-  record("", "ShowName", 1);
-  {
-    std::ofstream out(dir() / "Calm.ORU", std::ios::binary);
-    const std::uint32_t magic = SettingsFileMagic;
-    out.write(reinterpret_cast<const char*>(&magic), 4);
-    out << body;
-  }
+  SettingsFileWriter file;
+  file.Dword("Modules\\Stain", "Control0", 3);
+  file.Dword("", "ShowName", 1);
+  file.Save(dir() / "Calm.ORU");
   layer::ResetRegistryForTesting();
   ASSERT_EQ(Run({"/S", (dir() / "Calm.ORU").string()}, 1200), 0);
   char active[260];
@@ -121,6 +105,56 @@ TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
   EXPECT_STREQ(active, "[D] Star");
   EXPECT_FALSE(KeyExists(SetPath(TestingSetName)));
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), 0x00030000u);
+}
+
+// A settings file is outside input: one whose every control and range reaches far beyond the
+// limits still gives a picture, and the saver ends on the key as always. Bezier (a 200-pixel
+// pen over the whole screen), Cyclic (thousands of nested shapes a step) and Effect (nothing
+// of its own to transform) at their ends draw no picture worth counting in 1.5 s, and with
+// Cyclic a step takes seconds; the key still ends that saver within its join.
+TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey) {
+  const struct {
+    const char* name;
+    std::vector<const char*> modules;
+    bool picture;
+  } cases[] = {
+      {"the modules that paint alone", {"Pattern", "Plasma", "Polygon", "Sphere", "Stain", "Star", "Vortex"}, true},
+      {"Bezier, Cyclic and Effect", {"Bezier", "Cyclic", "Effect"}, false},
+  };
+  for (const auto& c : cases) {
+    SettingsFileWriter file;
+    for (const char* module : c.modules) {
+      const std::string key = std::string("Modules\\") + module;
+      for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        file.Dword(key, "Control" + n, 30000);
+        file.Dword(key, "RangeLo" + n, 30000);
+        file.Dword(key, "RangeHi" + n, 0x7fffffff);
+        file.Dword(key, "Check" + n, i % 2 == 0 ? 1 : 2);  // Random and Oscillate
+        file.Dword(key, "Sense" + n, 0x7fffffff);
+      }
+      file.Dword(key, "Control9", 10);
+    }
+    file.Dword("", "ClearFirst", 1);
+    const auto path = dir() / "Wild.ORU";
+    file.Save(path);
+    const auto png = dir() / "wild.png";
+    env_["SAVERS_CAPTURE"] = png.string();
+    std::filesystem::remove(png);
+    long elapsed = 0;
+    ASSERT_EQ(Run({"/S", path.string()}, 1500, &elapsed), 0) << c.name;
+    // The run, the end's join of 2 s, and a generous allowance for a busy machine.
+    EXPECT_LT(elapsed, 1500 + 2000 + 5000) << c.name;
+    EXPECT_FALSE(KeyExists(SetPath(TestingSetName))) << c.name;
+    if (c.picture) {
+      QImage shot;
+      ASSERT_TRUE(shot.load(QString::fromStdString(png.string()))) << c.name;
+      std::set<QRgb> colours;
+      for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+      EXPECT_GT(colours.size(), 8u) << c.name;
+    }
+  }
 }
 
 TEST_F(OrumaSaverRun, ABlockOfAnotherLayoutStopsTheSaverBeforeItsWindow) {

@@ -292,6 +292,12 @@ void HostWidget::PostMouse(UINT msg, const QMouseEvent* event) {
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
+  // The toolkit also reports a move when the window moves or resizes under a pointer that stays
+  // where it is (a saver's window going full screen): that is no move of the mouse, and a saver
+  // would take it for the user.
+  const QPoint global = event->globalPosition().toPoint();
+  if (lastGlobal_ && *lastGlobal_ == global) return;
+  lastGlobal_ = global;
   Post(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   PostMouse(WM_MOUSEMOVE, event);
 }

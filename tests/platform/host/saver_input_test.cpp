@@ -1,6 +1,8 @@
 // DefScreenSaverProc and the input translation: which input ends a saver, and that a saver that
 // handles the mouse itself keeps running.
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "host/widget.h"
@@ -98,6 +100,23 @@ TEST_F(SaverInput, AKeyPressOnTheWidgetEndsTheSaver) {
   ASSERT_TRUE(window && window->client);
   QTest::keyClick(window->client.data(), Qt::Key_A);
   EXPECT_TRUE(Ended(1000));
+}
+
+// The window moves under a pointer that stays put (as a saver's window does going full screen):
+// the toolkit's move at the new local position is no move of the mouse. A real move still is.
+TEST_F(SaverInput, AWindowMovedUnderAStillPointerKeepsTheSaver) {
+  auto window = layer::host::detail::Find(saver);
+  ASSERT_TRUE(window && window->client);
+  QWidget* client = window->client.data();
+  const auto move = [client](QPoint local, QPoint global) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &event);
+  };
+  move({50, 50}, {150, 150});
+  move({150, 150}, {150, 150});  // the window went from (100, 100) to (0, 0)
+  EXPECT_FALSE(Ended());
+  move({160, 150}, {160, 150});
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(SaverInput, APreviewIgnoresInput) {

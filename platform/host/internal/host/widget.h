@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "layer/display.h"
 #include "win/user.h"
@@ -56,6 +57,7 @@ class HostWidget : public QWidget {
   bool wasActive_ = false;
   QRegion missed_;             // painted with old pixels; painted again at the next tick
   bool resizeMissed_ = false;  // the display could not follow the last resize yet
+  std::optional<QPoint> lastGlobal_;  // where the pointer was at the last move posted
 };
 
 // The top-level frame around a window's client: an optional menu bar over the HostWidget.
