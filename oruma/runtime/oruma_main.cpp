@@ -1,6 +1,7 @@
 // The process entry of Oruma.SCR: the resources first; the saver draws on a 256-colour palette
 // display, which its windows get from the start; then the screen saver library runs.
 
+#include "layer/end_signals.h"
 #include "layer/host.h"
 #include "resources/resources.h"
 #include "setup.h"
@@ -17,6 +18,7 @@ BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); 
 }  // namespace
 
 int main(int argc, char** argv) {
+  layer::StartWindowProgram();  // before the display kind starts the toolkit
   RegisterOrumaResources();
   layer::host::SetDisplayKind(layer::gfx::DisplayKind::Palette8);
   RegisterSetupDialogs();

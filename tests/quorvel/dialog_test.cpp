@@ -31,6 +31,7 @@ class Dialogs : public FreshRoot {
   }
   void TearDown() override {
     unsetenv("SAVERS_UI_LOG");
+    unsetenv("SAVERS_ANSWERS");
     FreshRoot::TearDown();
   }
   static void Set(const char* key, const char* value) { WritePrivateProfileStringA(kIniSection, key, value, kIniFile); }
@@ -90,6 +91,8 @@ TEST_F(Dialogs, CancelWritesNothing) {
 }
 
 TEST_F(Dialogs, ErasingTwiceReportsTheSecondTimeThatItIsGone) {
+  setenv("SAVERS_ANSWERS", "ok,ok", 1);
+  layer::automation::ResetForTesting();
   HWND dlg = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, SettingsDialogProc, 0);
   ASSERT_NE(dlg, nullptr);
   HANDLE file = CreateFileA(PopulationFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

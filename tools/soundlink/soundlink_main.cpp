@@ -17,6 +17,7 @@
 
 #include "analyser_block.h"
 #include "capture.h"
+#include "layer/automation.h"
 #include "layer/process.h"
 #include "spectrum_window.h"
 #include "win/findwindow.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SoundLink: cannot write the registry\n");
     return 1;
   }
+  layer::automation::RequireDisplay();
   // One analyser serves the block: a second start leaves the running one alone.
   if (FindWindowA(AnalyserWindowClass, nullptr) != nullptr) return 0;
   if (!Install()) std::fprintf(stderr, "SoundLink: cannot register the program in the registry\n");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -68,6 +69,16 @@ std::uint32_t Seed(std::uint32_t fallback) {
 
 bool Unattended() {
   return Var("SAVERS_RUN_MS") || Var("SAVERS_ANSWERS") || Var("SAVERS_UI_LOG") || Var("SAVERS_DUMP");
+}
+
+bool Scripted() { return Var("SAVERS_ANSWERS").has_value(); }
+
+void RequireDisplay() {
+  if (Var("DISPLAY") || Var("WAYLAND_DISPLAY") || Var("QT_QPA_PLATFORM")) return;
+  std::fprintf(stderr,
+               "%s: no display: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one\n",
+               program_invocation_short_name);
+  std::exit(1);
 }
 
 std::optional<std::string> NextAnswer() {

@@ -6,11 +6,13 @@
 #include <exception>
 #include <string>
 
+#include "layer/end_signals.h"
 #include "layer/process.h"
 #include "win/process.h"
 #include "win/system.h"
 
 int main() {
+  layer::StartWindowProgram();
   static std::string tail = layer::CommandTail(GetCommandLineA());
   try {
     return WinMain(GetModuleHandleA(nullptr), nullptr, tail.data(), static_cast<int>(SW_SHOWDEFAULT));

@@ -11,6 +11,7 @@
 
 #include "end_signals.h"
 #include "host/window.h"
+#include "layer/end_signals.h"
 #include "layer/automation.h"
 #include "layer/display_modes.h"
 #include "layer/host.h"
@@ -140,6 +141,6 @@ void Init(int argc, char** argv) {
   ReadSaverCommandLine(argc, argv);
 }
 
-bool Automated() { return automation::Unattended() || detail::Headless(); }
+bool Automated() { return automation::Scripted(); }
 
 }  // namespace layer::host

@@ -1,12 +1,10 @@
 #pragma once
-// SIGTERM and SIGINT as the user's end of a program (see end_signals.cpp).
+// The window thread's side of SIGTERM and SIGINT (see end_signals.cpp).
 
 namespace layer::host::detail {
 
-// Installs the handlers; from then on a signal is the program's end request.
-void CatchEndSignals();
-// Hands the signals to the window thread once the toolkit runs (RequestEnd there).
+// Once the toolkit runs: each signal becomes RequestEnd on the window thread; one that came
+// before is read at the first pass of the toolkit's loop.
 void ListenForEndSignals();
-bool EndSignalled();
 
 }  // namespace layer::host::detail

@@ -12,6 +12,7 @@
 #include "layer/automation.h"
 #include "layer/host.h"
 #include "queue.h"
+#include "window_automation.h"
 
 namespace layer::host::detail {
 namespace {
@@ -95,6 +96,7 @@ int Scripted(const Kind& kind, UINT type, std::string* logTail) {
 
 int Interactive(HWND owner, const Kind& kind, LPCSTR text, LPCSTR caption, UINT type) {
   App();
+  NoteWaitingForAPerson();
   QWidget* parent = nullptr;
   if (auto window = Find(owner)) parent = window->frame ? window->frame->window() : nullptr;
   QMessageBox box(QtIcon(type), FromAnsi(caption), FromAnsi(text), QMessageBox::NoButton, parent);

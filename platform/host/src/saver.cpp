@@ -14,6 +14,7 @@
 #include "host/widget.h"
 #include "host/window.h"
 #include "layer/automation.h"
+#include "layer/end_signals.h"
 #include "layer/host.h"
 #include "layer/paths.h"
 #include "layer/threads.h"
@@ -178,6 +179,7 @@ INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
 
 int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
   using namespace detail;
+  StartWindowProgram();
   Init(argc, argv);
   const SaverCommand& command = SaverCommandLine();
   switch (command.mode) {

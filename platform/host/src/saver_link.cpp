@@ -11,6 +11,7 @@
 
 #include "desktop_source.h"
 #include "end_signals.h"
+#include "layer/end_signals.h"
 #include "foreign_parent.h"
 #include "host/app.h"
 #include "host/widget.h"

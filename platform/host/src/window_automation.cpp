@@ -54,6 +54,10 @@ void Capture(const WindowPtr& window, const std::string& path) {
 
 namespace {
 
+// An end asked for before the program had anything to close (a signal at its start): the
+// first window or box it shows is ended at once.
+bool gEndPending = false;
+
 bool IsLayerWindow(const QWidget* widget) {
   for (const auto& window : AllWindows())
     if (window->frame != nullptr && window->frame->window() == widget) return true;
@@ -76,8 +80,10 @@ void RequestEnd() {
   // Open modal dialogs close first (newest first), as a user would close them before the main
   // window; each closes as with its close box. A box of the toolkit's own (a message box, a
   // file dialog) closes as with Escape: its Cancel or No.
+  bool closing = false;
   if (HaveApp()) {
     if (QWidget* box = QApplication::activeModalWidget(); box != nullptr && !IsLayerWindow(box)) {
+      closing = true;
       if (auto* dialog = qobject_cast<QDialog*>(box))
         QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
       else
@@ -85,16 +91,35 @@ void RequestEnd() {
     }
   }
   const auto all = AllWindows();
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if ((*it)->modal) PostMessageA((*it)->handle, WM_CLOSE, 0, 0);
-  if (HWND main = FirstTopLevel()) PostMessageA(main, WM_CLOSE, 0, 0);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (!(*it)->modal) continue;
+    closing = true;
+    PostMessageA((*it)->handle, WM_CLOSE, 0, 0);
+  }
+  if (HWND main = FirstTopLevel()) {
+    closing = true;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+  }
+  if (!closing) gEndPending = true;
 }
 
 void SetEndRequest(std::function<void()> request) { EndRequest() = std::move(request); }
 
 void NoteWindowCreated(const WindowPtr& window) {
+  if (window->parent == nullptr) NoteWaitingForAPerson();
+}
+
+void NoteWaitingForAPerson() {
+  StartRunClock();
+  if (gEndPending && OnGuiThread()) {
+    gEndPending = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { RequestEnd(); });
+  }
+}
+
+void StartRunClock() {
   static bool started = false;
-  if (started || window->parent != nullptr || !OnGuiThread()) return;
+  if (started || !OnGuiThread()) return;
   auto ms = automation::Var("SAVERS_RUN_MS");
   if (!ms) return;
   started = true;

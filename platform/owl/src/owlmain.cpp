@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "layer/end_signals.h"
 #include "layer/host.h"
 #include "owl/applicat.h"
 
 int main(int argc, char** argv) {
+  layer::StartWindowProgram();
   try {
     layer::host::Init(argc, argv);
     owl::SetArguments(argc, argv);

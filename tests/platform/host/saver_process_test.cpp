@@ -168,15 +168,31 @@ TEST_F(SaverProcess, AWindowProgramAsksWithoutAWindowAndClosesAfterRunMsWithItsC
   EXPECT_EQ(edit["text"].toString(), "line one\r\nline two\r\n");
 }
 
-TEST_F(SaverProcess, AWindowProgramWithNoAnswerLeftTakesTheFirstButton) {
+TEST_F(SaverProcess, AWindowProgramWithNoFittingAnswerTakesTheFirstButton) {
   const std::string ui = File("ui.jsonl").string();
-  const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "200"}, {"SAVERS_UI_LOG", ui}}, "window.log", FIXTURE_WINDOW);
+  const ChildRun run = RunFixture({}, {{"SAVERS_ANSWERS", "menu:1"}, {"SAVERS_RUN_MS", "200"}, {"SAVERS_UI_LOG", ui}},
+                                  "window.log", FIXTURE_WINDOW);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const JsonLog boxes = JsonLog::Read(ui);
   ASSERT_EQ(boxes.size(), 1u);
   const QJsonObject& box = boxes[0];
   EXPECT_EQ(box["answer"].toString(), "yes");
   EXPECT_TRUE(box["default"].toBool());
+  EXPECT_EQ(box["unmatched"].toString(), "menu:1");
+}
+
+// Offscreen but unscripted, the question waits for a person: no default answers it. The end
+// (SAVERS_RUN_MS here, a signal alike) closes it as Escape would, and the program stops there.
+TEST_F(SaverProcess, AWindowProgramsUnscriptedQuestionWaitsAndTheEndAnswersNo) {
+  const std::string ui = File("ui.jsonl").string();
+  const ChildRun run = RunFixture({}, {{"SAVERS_RUN_MS", "300"}, {"SAVERS_UI_LOG", ui}}, "window.log", FIXTURE_WINDOW);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  EXPECT_EQ(run.log, (std::vector<std::string>{"no"}));
+  const JsonLog boxes = JsonLog::Read(ui);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["answer"].toString(), "no");
+  EXPECT_FALSE(boxes[0].contains("default"));
 }
 
 }  // namespace

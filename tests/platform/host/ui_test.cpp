@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QTimer>
 #include <cstring>
 
+#include "host/app.h"
 #include "host_test.h"
+#include "window_automation.h"
 #include "layer/resources.h"
 #include "win/resource.h"
 
@@ -37,8 +40,8 @@ class MessageBoxes : public Ui, public ::testing::WithParamInterface<BoxCase> {}
 
 TEST_P(MessageBoxes, TakeTheScriptedAnswerOrTheDefaultAndLogIt) {
   const BoxCase& c = GetParam();
-  Script(c.answer != nullptr ? c.answer : "");
-  if (c.answer == nullptr) unsetenv("SAVERS_ANSWERS");
+  Script(c.answer != nullptr ? c.answer : "used");
+  if (c.answer == nullptr) layer::automation::NextAnswer();  // none left
   EXPECT_EQ(MessageBoxA(nullptr, "Remove \"Oruma\"?\nReally", "UnInstall", c.type), c.result);
   const auto log = Log();
   ASSERT_EQ(log.size(), 1u);
@@ -62,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{MB_YESNO, nullptr, IDYES, "yesno", "none", "yes", true},
                       BoxCase{MB_YESNO | MB_DEFBUTTON2, nullptr, IDNO, "yesno", "none", "no", true},
                       BoxCase{MB_OK, "no", IDOK, "ok", "none", "ok", true}));
+
+// Unscripted, a box waits for a person even offscreen: nobody answers it by its default. The
+// program's end (a signal, SAVERS_RUN_MS) closes it as Escape would: No, where there is no Cancel.
+TEST_F(Ui, AnUnscriptedBoxWaitsUntilTheEndClosesItAsEscape) {
+  unsetenv("SAVERS_ANSWERS");
+  setenv("SAVERS_UI_LOG", File("ui.jsonl").c_str(), 1);
+  layer::automation::ResetForTesting();
+  bool ended = false;
+  layer::host::detail::App();  // the timer needs the toolkit's loop
+  QTimer::singleShot(300, [&] {
+    ended = true;
+    layer::host::detail::RequestEnd();
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, "Are you sure?", "UnInstall", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_TRUE(ended) << "answered before the end";
+  const auto log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["answer"].toString(), "no");
+  EXPECT_FALSE(log[0].contains("default"));
+}
 
 TEST_F(Ui, AnswersAreTakenInOrderAcrossBoxes) {
   Script("no,yes");

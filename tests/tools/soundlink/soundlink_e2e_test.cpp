@@ -160,8 +160,8 @@ TEST_F(SoundLinkTest, ABandLinkedControlFollowsTheBeat) {
   ModuleActive[ModuleStar] = 1;
   star.source[1] = SourceFirstBand + 2;  // 85..123 Hz
   star.sense[1] = 10;
-  star.rangeLo[1] = 0;
-  star.rangeHi[1] = 1000;
+  star.rangeLo[1] = 1;  // "Star Size" at its limits, 1..320
+  star.rangeHi[1] = 320;
   star.level[1] = 0.0f;
   Set(SoundBlock, SyncDraw, 1);
   Set(SoundBlock, AutoGain, 0);
@@ -200,8 +200,8 @@ TEST_F(SoundLinkTest, ABandLinkedControlFollowsTheBeat) {
     if (r > best) best = r, bestLag = lag;
   }
   EXPECT_GT(best, 0.6) << "at lag " << bestLag;
-  EXPECT_GT(*std::max_element(values.begin(), values.end()), 700.0);
-  EXPECT_LT(*std::min_element(values.begin() + values.size() / 4, values.end()), 100.0);
+  EXPECT_GT(*std::max_element(values.begin(), values.end()), 224.0);
+  EXPECT_LT(*std::min_element(values.begin() + values.size() / 4, values.end()), 32.0);
 }
 
 }  // namespace

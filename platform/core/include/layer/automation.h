@@ -20,6 +20,15 @@ std::uint32_t Seed(std::uint32_t fallback);
 // unattended, so nothing outside the process is started or changed for real.
 bool Unattended();
 
+// True when SAVERS_ANSWERS is set: message boxes, dialogs, menus and file dialogs take its
+// answers (and their defaults once it has none left) instead of waiting for a person.
+bool Scripted();
+
+// A program with windows needs a display: an X or Wayland one, or the offscreen platform its
+// caller asked for (QT_QPA_PLATFORM=offscreen). Without one it says so on standard error and
+// ends with exit code 1, before it touches a file. Called first by the programs' entries.
+void RequireDisplay();
+
 // The next scripted answer of SAVERS_ANSWERS ("yes", "file:/tmp/a.avd", ...), or nullopt when
 // none is left. Answers are taken in order across all boxes and dialogs of the process.
 std::optional<std::string> NextAnswer();

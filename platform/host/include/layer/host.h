@@ -27,8 +27,8 @@ namespace layer::host {
 // on first use.
 void Init(int argc, char** argv);
 
-// True when no window or box is to wait for a person: QT_QPA_PLATFORM=offscreen, or any of
-// SAVERS_RUN_MS, SAVERS_ANSWERS, SAVERS_UI_LOG, SAVERS_DUMP set.
+// True when boxes, dialogs and menus take SAVERS_ANSWERS instead of a person: only when it is
+// set. Without it they wait, offscreen too, until they are answered or the program is ended.
 bool Automated();
 
 // Windows created from now on get displays of this kind (default TrueColor), and the screen
