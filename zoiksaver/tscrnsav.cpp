@@ -1,5 +1,6 @@
 #include "tscrnsav.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "layer/host.h"
@@ -100,6 +101,14 @@ int TScrnSavApp::Run() {
     return 0;
   }
   ConfigMode = false;
+  // A wrong window to draw in is an error at the first run; at a later one (a restart) the
+  // window's owner has closed it, which ends the saver.
+  static int runs = 0;
+  const bool first = runs++ == 0;
+  if (layer::host::OwnersWindowMissing(first ? "ZoikSaver" : nullptr)) {
+    NoWindow = true;
+    return first ? 1 : 0;
+  }
   return TApplication::Run();
 }
 
@@ -112,12 +121,52 @@ void TScrnSavApp::InitMainWindow() {
 
 void TScrnSavApp::InitScrnSavWindow() { ScrnSavWindow = new TScrnSavWindow(nullptr, nullptr, nullptr); }
 
+// The designed loop steps on every idle pass (speed 2) or at most every 11 ms (speed 1) or
+// 51 ms (slower), which keeps a core busy. Paced, as the other savers are, the loop rests
+// between the display's frames: a timer wakes it once a frame, and the frame's steps run in one
+// batch. Speed 2 makes a step per 2000 pixels of the screen a frame, so that a screen's
+// Zoiklings (one per 500 pixels) each move once in four frames, 15 times a second at 60 frames;
+// speed 1 makes one step a frame (60 a second, against at most 91); any other speed one step in
+// three frames (20 a second, as one per 51 ms). SAVERS_UNPACED=1 runs the designed loop.
 bool TScrnSavApp::IdleAction(long) {
   if (ConfigMode) return false;
-  const DWORD elapsed = GetTickCount() - LastTick;
-  if (Speed == 2 || (Speed == 1 && elapsed > 10) || elapsed > 50) {
-    if (ScrnSavWindow != nullptr) ScrnSavWindow->AnimateScreen();
-    LastTick = GetTickCount();
+  if (layer::host::Unpaced()) {
+    const DWORD elapsed = GetTickCount() - LastTick;
+    if (Speed == 2 || (Speed == 1 && elapsed > 10) || elapsed > 50) {
+      if (ScrnSavWindow != nullptr) ScrnSavWindow->AnimateScreen();
+      LastTick = GetTickCount();
+    }
+    return true;
   }
-  return true;
+  const int frameMs = layer::host::FrameIntervalMs();
+  if (FrameTimer == 0) FrameTimer = SetTimer(nullptr, 0, static_cast<UINT>(frameMs), nullptr);
+  const DWORD now = GetTickCount();
+  // Woken by something else (input, a paint) before the frame is due: the timer wakes it again.
+  if (now - LastTick + 1 < static_cast<DWORD>(frameMs)) return false;
+  LastTick = now;
+  RunFrame();
+  return false;
+}
+
+int TScrnSavApp::StepsThisFrame() const {
+  if (Speed == 2) return std::max(1, GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN) / 2000);
+  if (Speed == 1) return 1;
+  return Frames % 3 == 0 ? 1 : 0;
+}
+
+void TScrnSavApp::RunFrame() {
+  const int steps = StepsThisFrame();
+  ++Frames;
+  MSG msg;
+  for (int i = 0; i < steps && ScrnSavWindow != nullptr; ++i) {
+    ScrnSavWindow->AnimateScreen();
+    // A step that ended the run (everyone dormant) is the last one, as it is in the designed
+    // loop, which takes the close at its next pass.
+    if (PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) break;
+  }
+  layer::host::CountFrame();
+}
+
+TScrnSavApp::~TScrnSavApp() {
+  if (FrameTimer != 0) KillTimer(nullptr, FrameTimer);
 }

@@ -51,12 +51,17 @@ class TScrnSavWindow : public TFrameWindow {
 class TScrnSavApp : public TApplication {
  public:
   explicit TScrnSavApp(const char* name);
+  ~TScrnSavApp() override;
 
   int Run() override;
   void InitMainWindow() override;
   bool IdleAction(long idleCount) override;
+  // One paced frame: its steps in one batch (IdleAction runs it once a frame is due).
+  void RunFrame();
   void SetSpeed(int speed) { Speed = speed; }
   bool InConfigMode() const { return ConfigMode; }
+  // Run made no saver window: the window it was to draw in is not there (any more).
+  bool MadeNoWindow() const { return NoWindow; }
 
  protected:
   virtual void InitScrnSavWindow();
@@ -67,4 +72,10 @@ class TScrnSavApp : public TApplication {
   TScrnSavWindow* ScrnSavWindow = nullptr;
   int Speed = 2;
   DWORD LastTick = 0;
+
+ private:
+  int StepsThisFrame() const;
+  UINT_PTR FrameTimer = 0;
+  long Frames = 0;
+  bool NoWindow = false;
 };

@@ -13,14 +13,15 @@ int OwlMain(int, char*[]) {
   }
   int result = 0;
   while (restart) {
-    bool configured = false;
+    bool windowless = false;
     {
       TZoikApp app(AppName);
       result = app.Run();
-      configured = app.InConfigMode();
+      windowless = app.InConfigMode() || app.MadeNoWindow();
     }
-    // The configuration makes no window, so nothing decides on a restart: the program ends.
-    if (configured) {
+    // The configuration makes no window, and neither does a run whose window to draw in has
+    // gone, so nothing decides on a restart: the program ends.
+    if (windowless) {
       if (ZoikStat != nullptr) crt::fclose(ZoikStat);
       ZoikStat = nullptr;
       restart = 0;

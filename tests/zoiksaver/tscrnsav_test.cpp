@@ -116,20 +116,26 @@ class TestApp : public TScrnSavApp {
   void InitScrnSavWindow() override { ++windowsMade; }
 };
 
-TEST(SaverApp, SpeedTwoAnimatesOnEveryIdleCallOtherSpeedsWait) {
-  CountingWindow window;  // never created: AnimateScreen needs no window
-  TestApp app;
-  app.Use(&window);
-  app.SetSpeed(2);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(app.IdleAction(i));
-  EXPECT_EQ(window.steps, 5);
-  app.SetSpeed(0);
-  app.IdleAction(0);  // catches up after the last step at speed 2... or not, within 50 ms
-  const int before = window.steps;
-  app.IdleAction(1);
-  app.IdleAction(2);
-  EXPECT_LE(window.steps - before, 1);
-  app.Use(nullptr);
+// Paced, a frame's steps depend on the speed alone: speed 2 a step per 2000 pixels of the
+// screen, speed 1 one, any other one in three frames. The loop never asks for more idle time,
+// so it rests between frames.
+TEST(SaverApp, EachSpeedMakesItsStepsAFrameAndTheLoopRests) {
+  const int fast = GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN) / 2000;
+  const struct {
+    int speed;
+    int frames;
+    int steps;
+  } cases[] = {{2, 3, 3 * fast}, {1, 6, 6}, {0, 6, 2}, {7, 6, 2}};
+  for (const auto& c : cases) {
+    CountingWindow window;  // never created: AnimateScreen needs no window
+    TestApp app;
+    app.Use(&window);
+    app.SetSpeed(c.speed);
+    for (int f = 0; f < c.frames; ++f) app.RunFrame();
+    EXPECT_EQ(window.steps, c.steps) << "speed " << c.speed;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(app.IdleAction(i)) << "speed " << c.speed;
+    app.Use(nullptr);
+  }
 }
 
 TEST(SaverApp, ConfigurationEndsAtOnceWithoutAWindow) {

@@ -54,7 +54,12 @@ XScreen::~XScreen() {
 
 XWindowNode XScreen::Tree(int depth) const {
   if (display_ == nullptr) return {};
-  return Node(D(display_), DefaultRootWindow(D(display_)), depth);
+  // With the server grabbed the tree is read as one moment: no window moves between its reads.
+  XGrabServer(D(display_));
+  XWindowNode tree = Node(D(display_), DefaultRootWindow(D(display_)), depth);
+  XUngrabServer(D(display_));
+  XFlush(D(display_));
+  return tree;
 }
 
 std::vector<std::uint32_t> XScreen::Pixels(int x, int y, int width, int height) const {

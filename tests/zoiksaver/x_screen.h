@@ -23,7 +23,7 @@ class XScreen {
   ~XScreen();
 
   bool Open() const { return display_ != nullptr; }
-  // The root window and everything under it, `depth` levels down.
+  // The root window and everything under it, `depth` levels down, as one moment of the server.
   XWindowNode Tree(int depth = 3) const;
   // The screen's pixels in a rectangle, 0xRRGGBB row by row; empty on failure.
   std::vector<std::uint32_t> Pixels(int x, int y, int width, int height) const;

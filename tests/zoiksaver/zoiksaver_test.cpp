@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "program.h"
+#include "zoik_records.h"
 #include "test_root.h"
 #include "win/files.h"
 #include "win/system.h"
@@ -30,8 +31,13 @@ class ZoikSaverRun : public FreshRoot {
             .timeoutMs = 120000};
   }
 
-  // Runs ZoikSaver in the test's folder; returns its exit code.
-  int Run(const std::string& args, int runMs = 1500) const { return support::RunProgram(Saver(args, runMs)).exitCode; }
+  // Runs ZoikSaver in the test's folder for a number of its frames (the same steps on any
+  // machine; none: it ends at once); returns its exit code.
+  int Run(const std::string& args, int frames = 90) const {
+    support::ProgramRun run = Saver(args, frames == 0 ? 0 : 600000);
+    if (frames > 0) run.env["SAVERS_RUN_FRAMES"] = std::to_string(frames);
+    return support::RunProgram(run).exitCode;
+  }
 
   std::string Text(const std::string& name) const { return support::ReadText(dir() / name); }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(dir() / name) << text; }
@@ -51,18 +57,6 @@ class ZoikSaverRun : public FreshRoot {
   }
   static int FirstNumber(const std::string& text) { return std::atoi(text.c_str()); }
 };
-
-// A female (record layout of "Zoikling.dat") at the given points. An awake one is blue, which
-// thrives on the generated desktop, and never falls dormant; the other is red, starves there,
-// and her first hungry step makes her dormant.
-std::string Zoikling(int id, bool awake, const std::string& points) {
-  const std::string drop = awake ? "900000" : "0";
-  const std::string colours = awake ? "2\n2\n2\n5" : "0\n0\n0\n4";
-  return std::to_string(id) + "\n" + colours +
-         "\n0\n0\n0\n29000\n29000\n29000\n10\n10\n10\n300\n300\n300\n-300\n-300\n-300\n" +
-         "20000\n20000\n20000\n10000\n10000\n10000\n1\n" + (awake ? "20000" : "3500") + "\n0\n" + drop + "\n" + drop +
-         "\n" + drop + "\n29999\n29999\n29999\n" + points + "\n\n";
-}
 
 TEST_F(ZoikSaverRun, FirstRunMakesAPopulationAndTheNextLoadsIt) {
   EXPECT_EQ(Run("/s"), 0);
@@ -110,8 +104,8 @@ std::string AwakeCrowd(int count, int firstId) {
 TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
   Write("Zoikling.dat", "61\n100\n" + Zoikling(1, false, "2\n(2000,1500)\n(2001,1500)") + AwakeCrowd(60, 2));
   env_["SAVERS_CAPTURE"] = (dir() / "frame.png").string();
-  // A short run: the crowd, stepped unpaced, can all fall dormant (and restart) within a second.
-  EXPECT_EQ(Run("/s", 400), 0);
+  // A short run: the crowd must not all fall dormant (and restart) before it ends.
+  EXPECT_EQ(Run("/s", 24), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  61\n"), std::string::npos);
   EXPECT_EQ(Text("ZoikStat.dat").find("Restarting"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir() / "frame.png"));
@@ -164,7 +158,7 @@ TEST_F(ZoikSaverRun, ConfigurationEndsAtOnce) {
 TEST_F(ZoikSaverRun, DamagedPopulationKeepsTheGoodRecords) {
   Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") + Zoikling(2, true, "0") +
                             Zoikling(3, true, "2\n(90,90)\n(91,90)") + "garbage\n");
-  EXPECT_EQ(Run("/s", 500), 0);
+  EXPECT_EQ(Run("/s", 30), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  2\n"), std::string::npos) << Text("ZoikStat.dat");
   EXPECT_FALSE(fs::exists(dir() / "Zoik.dbg"));
 }
@@ -176,7 +170,7 @@ TEST_F(ZoikSaverRun, DirectionOutOfRangeIsReportedAndLosesNothing) {
       "2\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
       std::regex_replace(Zoikling(2, true, "2\n(5,5)\n(6,5)"), std::regex("\n1\n20000\n"), "\n4\n20000\n");
   Write("Zoikling.dat", population);
-  EXPECT_EQ(Run("/s", 5000), 1);
+  EXPECT_EQ(Run("/s", 18), 1);
   EXPECT_EQ(Text("Zoik.dbg"), "ERROR: Dir = 4\n");
   EXPECT_EQ(Text("Zoikling.dat"), population);
 }
@@ -191,25 +185,25 @@ TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
   for (const char* text : {"", "garbage", "0\n10\n", "2\n10\n1\n"}) {
     SCOPED_TRACE(text);
     Write("Zoikling.dat", text);
-    EXPECT_EQ(Run("/s", 300), 0);
+    EXPECT_EQ(Run("/s", 18), 0);
     EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
   }
   fs::remove(dir() / "Zoikling.dat");
   ASSERT_EQ(mkfifo((dir() / "Zoikling.dat").c_str(), 0600), 0);
-  EXPECT_EQ(Run("/s", 300), 0);
+  EXPECT_EQ(Run("/s", 18), 0);
   EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
 }
 
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
   fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
-  EXPECT_EQ(Run("/s", 300), 2);
+  EXPECT_EQ(Run("/s", 18), 2);
   EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), kFreshAfterARun) << Text("ZoikStat.dat");
 }
 
 // A temporary file of a save killed before its rename goes with the next save.
 TEST_F(ZoikSaverRun, SaveClearsTemporariesOfAKilledSave) {
   Write(".Zoikling.dat.~AbC123", "half a population");
-  EXPECT_EQ(Run("/s", 300), 0);
+  EXPECT_EQ(Run("/s", 18), 0);
   EXPECT_FALSE(fs::exists(dir() / ".Zoikling.dat.~AbC123"));
   EXPECT_TRUE(fs::exists(dir() / "Zoikling.dat"));
 }

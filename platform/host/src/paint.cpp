@@ -61,11 +61,22 @@ std::shared_ptr<gfx::Display> DesktopDisplay() {
 
 // The screen as programs draw on it with GetDC(NULL): the saver window covering it while there
 // is one, else the desktop.
+// A screen DC asks at every call, so the covering window found last is kept (under the
+// table's lock) and the windows are looked through again only when it has gone.
 std::shared_ptr<gfx::Display> ScreenDisplay() {
-  for (const auto& window : AllWindows()) {
-    if (!window->saver || window->destroying || window->parent != nullptr) continue;
+  static std::weak_ptr<Window> cover;
+  const auto covering = [](const Window& w) { return w.saver && !w.destroying && w.parent == nullptr; };
+  {
     std::lock_guard guard(TableLock());
-    if (window->display) return window->display;
+    if (const auto w = cover.lock(); w && covering(*w) && w->display) return w->display;
+  }
+  for (const auto& window : AllWindows()) {
+    if (!covering(*window)) continue;
+    std::lock_guard guard(TableLock());
+    if (window->display) {
+      cover = window;
+      return window->display;
+    }
   }
   return DesktopDisplay();
 }

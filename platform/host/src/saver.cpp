@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -128,6 +129,7 @@ void Show(HWND hwnd, bool fullScreen) {
 
 int RunSaver(const SaverCommand& args, const SaverEntries& entries) {
   App();
+  if (OwnersWindowMissing(program_invocation_short_name)) return 1;
   const bool single = args.mode == SaverMode::Run;
   if (single && ActivateRunningSaver()) return 0;
   RegisterSaverClass(entries.saverProc);

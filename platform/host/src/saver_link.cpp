@@ -3,6 +3,7 @@
 // saver window put into the window the switches name.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -83,17 +84,46 @@ void ReadSaverCommandLine(int argc, char** argv) {
 
 const SaverCommand& SaverCommandLine() { return detail::Command(); }
 
-SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) {
+bool OwnersWindowMissing(const char* program) {
+  using namespace detail;
+  const SaverCommand& command = Command();
+  const bool named = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
+  if (!named || !command.window) return false;
+  App();
+  if (Headless() || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  if (ForeignParent::Watch(*command.window)) return false;
+  if (program == nullptr) return true;
+  std::fprintf(stderr, "%s: there is no window 0x%llx to draw in\n", program,
+               static_cast<unsigned long long>(*command.window));
+  return true;
+}
+
+SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) : window_(window) {
   using namespace detail;
   const SaverCommand& command = Command();
   const bool ownersWindow = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
   if (ownersWindow && command.window) parent_ = EmbedInto(window, *command.window);
+  // The owner's window went between the start and now (a preview closed as the saver
+  // restarts): this window is never shown, and the saver ends.
+  const bool ownerGone = ownersWindow && command.window && !parent_ && !Headless() &&
+                         QGuiApplication::platformName() == QLatin1String("xcb");
+  if (ownerGone) {
+    if (auto w = Find(window)) w->ownerGone = true;
+  }
   // Marked once it has its size: it takes over the screen's picture.
   SetSaverWindow(window);
   SetEndRequest(std::move(end));
   ListenForEndSignals();
+  if (ownerGone) QMetaObject::invokeMethod(QCoreApplication::instance(), [] { RequestEnd(); }, Qt::QueuedConnection);
 }
 
-SaverWindowLink::~SaverWindowLink() { detail::SetEndRequest(nullptr); }
+SaverWindowLink::~SaverWindowLink() {
+  detail::SetEndRequest(nullptr);
+  // Taken out of the owner's window, the toolkit puts a window under the screen's root: hidden
+  // first, it never shows there.
+  if (parent_) {
+    if (auto w = detail::Find(window_); w && w->frame) w->frame->hide();
+  }
+}
 
 }  // namespace layer::host

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QSaveFile>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 
 #include "host/app.h"
@@ -127,6 +128,26 @@ void StartRunClock() {
   QTimer::singleShot(static_cast<int>(std::clamp<long>(value, 0, 1L << 30)), QCoreApplication::instance(),
                      [] { RequestEnd(); });
 }
+
+}  // namespace layer::host::detail
+
+namespace layer::host {
+
+void CountFrame() {
+  static const long limit = [] {
+    const auto frames = automation::Var("SAVERS_RUN_FRAMES");
+    return frames ? std::strtol(frames->c_str(), nullptr, 10) : 0L;
+  }();
+  if (limit <= 0) return;
+  static std::atomic<long> counted{0};
+  // Any thread: the end is asked for on the window thread.
+  if (++counted == limit && detail::HaveApp())
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { detail::RequestEnd(); }, Qt::QueuedConnection);
+}
+
+}  // namespace layer::host
+
+namespace layer::host::detail {
 
 std::vector<std::string> DumpLines(const WindowPtr& topLevel) {
   std::vector<std::string> lines;

@@ -262,10 +262,17 @@ std::shared_ptr<gfx::Display> DisplayOf(HWND window) {
   return w->display;
 }
 
+bool Unpaced() {
+  static const bool unpaced = automation::Var("SAVERS_UNPACED").value_or("") == "1";
+  return unpaced;
+}
+
+int FrameIntervalMs() { return std::max(1, 1000 / detail::RefreshRate()); }
+
 void WaitForNextFrame(HWND window) {
   constexpr int WaitLimitMs = 100;
-  static const bool unpaced = automation::Var("SAVERS_UNPACED").value_or("") == "1";
-  if (unpaced) return;
+  CountFrame();
+  if (Unpaced()) return;
   if (auto display = DisplayOf(window))
     gfx::WaitForNextPresent(*display, WaitLimitMs);
   else
@@ -406,7 +413,7 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   auto window = Find(hWnd);
-  if (!window) return FALSE;
+  if (!window || window->ownerGone) return FALSE;
   const BOOL wasVisible = (window->style & WS_VISIBLE) ? TRUE : FALSE;
   if (nCmdShow == SW_HIDE) {
     if (!wasVisible) return FALSE;

@@ -50,6 +50,15 @@ std::shared_ptr<gfx::Display> DisplayOf(HWND window);
 // frame's time when the window has no display.
 void WaitForNextFrame(HWND window);
 
+// SAVERS_UNPACED=1: saver frames do not wait for the display (benchmarks).
+bool Unpaced();
+// The time of one of the display's frames, in milliseconds (1000 / its refresh rate).
+int FrameIntervalMs();
+// A saver finished one of its frames (WaitForNextFrame counts its own). With
+// SAVERS_RUN_FRAMES=N, after the Nth the saver is asked to end, as after a key press; a run
+// that judges a picture or a population so does the same work on every machine.
+void CountFrame();
+
 // A window that ends like a screen saver: SAVERS_RUN_MS and SIGTERM give it a key press
 // (WM_KEYDOWN) rather than WM_CLOSE. The saver library marks its own window. A top-level saver
 // window covers the screen from now on until it is destroyed: it shows what was drawn on the
@@ -92,6 +101,11 @@ void ReadSaverCommandLine(int argc, char** argv);
 // The switches read last.
 const SaverCommand& SaverCommandLine();
 
+// True when the switches name another program's window to draw in (a preview area, a daemon's
+// window) and, on an X11 display, there is no such window (a wrong id, or a window that has
+// gone). The saver then opens no window of its own and ends; with `program` set it says so.
+bool OwnersWindowMissing(const char* program);
+
 namespace detail {
 class ForeignParent;
 }
@@ -112,6 +126,7 @@ class SaverWindowLink {
   bool InOwnersWindow() const { return parent_ != nullptr; }
 
  private:
+  HWND window_;
   std::unique_ptr<detail::ForeignParent> parent_;
 };
 

@@ -37,6 +37,7 @@ struct Window {
   bool destroying = false;
   bool everShown = false;
   bool modal = false;  // a modal dialog or sheet runs its loop on it (set by the dialog library)
+  bool ownerGone = false;  // a saver whose owner's window went before it was put in it: never shown
 
   // Geometry, guarded by the table lock: the window rectangle in its parent's client
   // coordinates (screen for top-level windows) and the client size.
