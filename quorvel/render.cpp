@@ -160,14 +160,24 @@ void ReleaseOffscreen(Environment* env) {
 void RepaintBiots(Environment* env, HDC dc, const RECT& rect) {
   const int left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
   const int top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
-  PauseSimulation(env);  // before the simulation's own screen DC is read: it sets that DC
-  HDC kept = env->ScreenDC;
-  env->ScreenDC = dc;
+  PauseSimulation(env);  // the biots hold still while they are read
+  // The window thread draws through a memory DC of its own: the simulation's memory DC and
+  // off-screen buffer may be half-way through a blit of the thread just paused. The biots' own
+  // colours go onto the black the paint laid down, as DrawOnScreen puts them.
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ initial = nullptr;
   const int end = std::min(env->SlotsInUse, kBiotSlots);
-  for (int i = 0; i < end; ++i) {
-    Biot* b = env->Slots[i];
-    if (b && b->BoxLeft <= right && left <= b->BoxRight && b->BoxTop <= bottom && top <= b->BoxBottom) DrawOnScreen(*b);
+  for (int i = 0; memory && i < end; ++i) {
+    const Biot* b = env->Slots[i];
+    if (!b || !b->ColourBitmap || b->BoxLeft > right || left > b->BoxRight || b->BoxTop > bottom || top > b->BoxBottom)
+      continue;
+    HGDIOBJ was = SelectObject(memory, b->ColourBitmap);
+    if (!was) continue;
+    if (!initial) initial = was;
+    BitBlt(dc, b->BoxLeft, b->BoxTop, b->BoxRight - b->BoxLeft + 1, b->BoxBottom - b->BoxTop + 1, memory, 0, 0,
+           SRCPAINT);
   }
-  env->ScreenDC = kept;
+  if (initial) SelectObject(memory, initial);
+  if (memory) DeleteDC(memory);
   ResumeSimulation(env);
 }

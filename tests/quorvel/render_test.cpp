@@ -80,6 +80,24 @@ TEST_P(Render, RepaintingARegionDrawsOnlyTheBiotsInIt) {
   EXPECT_EQ(env_->ScreenDC, dc_);
 }
 
+// The window thread repaints while the user has paused the simulation, maybe half-way through
+// a blit: what that blit had selected into the simulation's memory DC, and the off-screen
+// buffer it had filled, are as it left them when it goes on.
+TEST_P(Render, ARepaintLeavesThePausedSimulationsDcsAlone) {
+  PaintColourBitmap(*b_, -1);
+  PaintMaskBitmap(*b_);
+  RememberDrawnPosition(*b_);
+  HDC buffer = GetOffscreen(env_.get(), 40, 40);
+  ASSERT_NE(buffer, nullptr);
+  PatBlt(buffer, 0, 0, 40, 40, WHITENESS);
+  SelectObject(env_->MemoryDC, b_->MaskBitmap);  // where the paused blit stopped
+  RepaintBiots(env_.get(), dc_, RECT{0, 0, 320, 240});
+  EXPECT_EQ(Arm(*b_), kBrightGreen);
+  EXPECT_EQ(GetCurrentObject(env_->MemoryDC, OBJ_BITMAP), b_->MaskBitmap);
+  EXPECT_EQ(GetPixel(buffer, 5, 5), 0xFFFFFFu);
+  SelectObject(env_->MemoryDC, env_->MemoryInitialBitmap);
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectAndFlickerFree, Render, ::testing::Values(0, 1));
 
 TEST_F(QuorWorld, FewerThanFourAliveDrawFlickerFree) {

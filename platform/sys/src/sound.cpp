@@ -91,8 +91,9 @@ class Player {
     const auto now = Clock::now();
     if (!done->WaitStarted(now + std::chrono::seconds(5))) return false;
     if (!wait) return true;
-    // A sink that never reports its end is given up on well after the sound's length.
-    return done->WaitFinished(now + std::chrono::milliseconds(2 * lengthMs + 5000));
+    // The worker ends the sound by its length; this limit only guards against a worker that
+    // does not answer at all.
+    return done->WaitFinished(now + std::chrono::seconds(5) + PlayedWithin(lengthMs));
   }
 
   void Stop() { Post(Job{Job::Kind::Stop, {}})->WaitFinished(Clock::now() + std::chrono::seconds(2)); }
@@ -182,12 +183,19 @@ class Player {
     playing.sink = std::make_unique<QAudioSink>(device, job.request.format);
     playing.done = job.done;
     playing.loop = job.request.loop;
-    playing.deadline = Clock::now() + std::chrono::milliseconds(2 * job.request.lengthMs + 3000);
     playing.sink->start(playing.buffer.get());
+    playing.deadline = Clock::now() + PlayedWithin(job.request.lengthMs);
     const bool ok = playing.sink->error() == QAudio::NoError;
     job.done->Start(ok);
     busy_ = ok;
     if (!ok) End(playing);
+  }
+
+  // A sink reports its end when its buffer has run dry, which some outputs (a server that is
+  // not there, a null device) never do: by then the samples have been played anyway, and a
+  // caller of a synchronous sound waits no longer than the sound lasts and a tenth.
+  static std::chrono::milliseconds PlayedWithin(int lengthMs) {
+    return std::chrono::milliseconds(lengthMs + lengthMs / 10 + 20);
   }
 
   // Ends the sound when the sink has played it all, failed, or overstayed its time.
