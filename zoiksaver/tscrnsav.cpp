@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "layer/display.h"
 #include "layer/host.h"
 #include "owl/dc.h"
 #include "win/system.h"
@@ -51,6 +52,11 @@ void TScrnSavWindow::CleanupWindow() {
 void TScrnSavWindow::EndByInput() {
   if (EndedByInput) return;
   EndedByInput = true;
+  PostMessage(WM_CLOSE);
+}
+
+void TScrnSavWindow::EndRun() {
+  Ending = true;
   PostMessage(WM_CLOSE);
 }
 
@@ -157,12 +163,12 @@ int TScrnSavApp::StepsThisFrame() const {
 void TScrnSavApp::RunFrame() {
   const int steps = StepsThisFrame();
   ++Frames;
-  MSG msg;
-  for (int i = 0; i < steps && ScrnSavWindow != nullptr; ++i) {
-    ScrnSavWindow->AnimateScreen();
+  if (ScrnSavWindow != nullptr && steps > 0) {
+    // One lock for the frame's hundreds of small drawing calls instead of one a call.
+    layer::gfx::DrawingBatch batch(ScrnSavWindow->FrameDc());
     // A step that ended the run (everyone dormant) is the last one, as it is in the designed
     // loop, which takes the close at its next pass.
-    if (PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) break;
+    for (int i = 0; i < steps && !ScrnSavWindow->RunEnding(); ++i) ScrnSavWindow->AnimateScreen();
   }
   layer::host::CountFrame();
 }

@@ -18,6 +18,10 @@ class TScrnSavWindow : public TFrameWindow {
 
   // One animation step; the concrete saver overrides it.
   virtual void AnimateScreen() {}
+  // The DC the steps draw through, if any: a frame's steps hold it as one drawing batch.
+  virtual HDC FrameDc() const { return nullptr; }
+  // A step ended this run (WM_CLOSE is posted): the frame takes no more steps.
+  bool RunEnding() const { return Ending; }
   const char* GetClassNameA() override;
 
  protected:
@@ -41,9 +45,12 @@ class TScrnSavWindow : public TFrameWindow {
   // Input ends the saver unless it runs in another program's window (a preview area, a
   // daemon's window): that program ends it.
   void EndByUserInput();
+  // The saver's own end of a run (WM_CLOSE), from a step.
+  void EndRun();
 
   TPoint LastMousePos;
   bool EndedByInput = false;
+  bool Ending = false;
   // The saver contract: the window the switches name, and the end on a signal.
   std::unique_ptr<layer::host::SaverWindowLink> Link;
 };

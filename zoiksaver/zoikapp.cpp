@@ -81,7 +81,7 @@ TZoikWindow::TZoikWindow(TWindow* parent, const char* title, TModule* module)
 
 void TZoikWindow::AnimateScreen() {
   if (dc == nullptr || zoiks.empty()) return;
-  if (restart && numDormant == numZoiks) PostMessage(WM_CLOSE);
+  if (restart && numDormant == numZoiks) EndRun();
   MoveResult = StepCurrent(zoiks, *dc);
 }
 

@@ -16,6 +16,7 @@ class TZoikWindow : public TScrnSavWindow {
   ~TZoikWindow() override;
 
   void AnimateScreen() override;
+  HDC FrameDc() const override { return dc != nullptr ? dc->GetHDC() : nullptr; }
 
  private:
   TWindowDC* dc;

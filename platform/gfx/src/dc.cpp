@@ -122,7 +122,16 @@ Mix DcObject::BrushMix(const Surface& target) {
   return MakeMix(state.rop2, ResolveOn(target, state.brush->colour), target.ValueMask());
 }
 
+namespace {
+// The mutexes the calling thread's drawing batches hold; calls inside a batch skip them.
+thread_local std::vector<std::mutex*> tBatchHeld;
+
+bool HeldByBatch(const std::mutex* m) { return std::find(tBatchHeld.begin(), tBatchHeld.end(), m) != tBatchHeld.end(); }
+}  // namespace
+
 void DcObject::Follow() {
+  // A drawing batch on this DC keeps drawing on the display it took.
+  if (HeldByBatch(&mutex)) return;
   std::shared_ptr<Display> next = follow();
   if (!next) return;
   std::lock_guard guard(mutex);
@@ -136,13 +145,6 @@ std::shared_ptr<DcObject> FindDc(HDC dc) {
   if (object && object->follow) object->Follow();
   return object;
 }
-
-namespace {
-// The mutexes the calling thread's drawing batches hold; calls inside a batch skip them.
-thread_local std::vector<std::mutex*> tBatchHeld;
-
-bool HeldByBatch(const std::mutex* m) { return std::find(tBatchHeld.begin(), tBatchHeld.end(), m) != tBatchHeld.end(); }
-}  // namespace
 
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
   SafePoint();

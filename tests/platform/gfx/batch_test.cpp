@@ -159,6 +159,27 @@ TEST(DrawingBatch, BackToBackStepsLetAWantedPresentIn) {
   EXPECT_GT(steps.load(), 10);
 }
 
+// A batch on a screen DC, which asks at every call which display it draws on: the calls inside
+// take nothing the batch holds, and keep drawing on the display the batch took.
+TEST(DrawingBatch, AScreenDcsBatchDrawsOnTheDisplayItTook) {
+  auto first = layer::gfx::CreateDisplay(8, 8, DisplayKind::TrueColor);
+  auto second = layer::gfx::CreateDisplay(8, 8, DisplayKind::TrueColor);
+  std::shared_ptr<layer::gfx::Display> target = first;
+  HDC screen = layer::gfx::CreateScreenDC([&] { return target; });
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(FinishesWithin(5s, [&] {
+    layer::gfx::DrawingBatch batch(screen);
+    SetPixel(screen, 1, 1, RGB(255, 0, 0));
+    target = second;  // the screen changes hands during the batch
+    SetPixel(screen, 2, 2, RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(screen, 1, 1), RGB(255, 0, 0));
+  }));
+  EXPECT_EQ(layer::gfx::TakeSnapshot(*first).pixels[2 * 8 + 2], 0x00FF00u);
+  SetPixel(screen, 3, 3, RGB(0, 0, 255));  // after the batch: the new display
+  EXPECT_EQ(layer::gfx::TakeSnapshot(*second).pixels[3 * 8 + 3], 0x0000FFu);
+  layer::gfx::ReleaseDisplayDC(screen);
+}
+
 struct Drawer {
   HDC dc = nullptr;
   std::atomic<long> calls{0};
