@@ -6,6 +6,7 @@
 //   SAVERS_SCREEN=WxH      screen size without a display (default 1024x768 headless)
 //   SAVERS_RUN_MS=N        after N ms a saver gets a key press, other programs WM_CLOSE to
 //                          their main window
+//   SAVERS_RUN_FRAMES=N    after N of its frames a saver gets a key press (CountFrame)
 //   SAVERS_CAPTURE=f.png   a top-level window's last frame is written there when it closes
 //   SAVERS_DESKTOP=f.png   the desktop picture under saver windows when there is no display
 //   SAVERS_ANSWERS, SAVERS_UI_LOG, SAVERS_DUMP (see layer/automation.h): message boxes and
