@@ -129,11 +129,18 @@ void TScrnSavApp::InitScrnSavWindow() { ScrnSavWindow = new TScrnSavWindow(nullp
 
 // The designed loop steps on every idle pass (speed 2) or at most every 11 ms (speed 1) or
 // 51 ms (slower), which keeps a core busy. Paced, as the other savers are, the loop rests
-// between the display's frames: a timer wakes it once a frame, and the frame's steps run in one
-// batch. Speed 2 makes a step per 2000 pixels of the screen a frame, so that a screen's
-// Zoiklings (one per 500 pixels) each move once in four frames, 15 times a second at 60 frames;
-// speed 1 makes one step a frame (60 a second, against at most 91); any other speed one step in
-// three frames (20 a second, as one per 51 ms). SAVERS_UNPACED=1 runs the designed loop.
+// between frames: a timer wakes it once a frame, and the frame's steps run in one batch.
+// Speed 2 makes a step per 500 pixels of the screen (as many as the first population has
+// Zoiklings, so each moves about once a frame) every sixth frame of the display, 10 times a
+// second at 60 Hz: a Zoikling crawls 10 pixels a second, and the screen, whose changes are
+// spread all over it, is presented 10 times a second.
+// Speed 1 makes one step every display frame (60 a second, against at most 91); any other
+// speed one step in three (20 a second, as one per 51 ms). SAVERS_UNPACED=1 runs the designed
+// loop.
+namespace {
+constexpr int kFastFrameEvery = 6;  // speed 2 takes every sixth frame of the display
+}  // namespace
+
 bool TScrnSavApp::IdleAction(long) {
   if (ConfigMode) return false;
   if (layer::host::Unpaced()) {
@@ -144,7 +151,7 @@ bool TScrnSavApp::IdleAction(long) {
     }
     return true;
   }
-  const int frameMs = layer::host::FrameIntervalMs();
+  const int frameMs = layer::host::FrameIntervalMs() * (Speed == 2 ? kFastFrameEvery : 1);
   if (FrameTimer == 0) FrameTimer = SetTimer(nullptr, 0, static_cast<UINT>(frameMs), nullptr);
   const DWORD now = GetTickCount();
   // Woken by something else (input, a paint) before the frame is due: the timer wakes it again.
@@ -155,7 +162,7 @@ bool TScrnSavApp::IdleAction(long) {
 }
 
 int TScrnSavApp::StepsThisFrame() const {
-  if (Speed == 2) return std::max(1, GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN) / 2000);
+  if (Speed == 2) return std::max(1, GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN) / 500);
   if (Speed == 1) return 1;
   return Frames % 3 == 0 ? 1 : 0;
 }

@@ -33,7 +33,7 @@ class ZoikSaverRun : public FreshRoot {
 
   // Runs ZoikSaver in the test's folder for a number of its frames (the same steps on any
   // machine; none: it ends at once); returns its exit code.
-  int Run(const std::string& args, int frames = 90) const {
+  int Run(const std::string& args, int frames = 24) const {
     support::ProgramRun run = Saver(args, frames == 0 ? 0 : 600000);
     if (frames > 0) run.env["SAVERS_RUN_FRAMES"] = std::to_string(frames);
     return support::RunProgram(run).exitCode;
@@ -105,7 +105,7 @@ TEST_F(ZoikSaverRun, PointBeyondASmallerScreenIsDrawnAtItsEdge) {
   Write("Zoikling.dat", "61\n100\n" + Zoikling(1, false, "2\n(2000,1500)\n(2001,1500)") + AwakeCrowd(60, 2));
   env_["SAVERS_CAPTURE"] = (dir() / "frame.png").string();
   // A short run: the crowd must not all fall dormant (and restart) before it ends.
-  EXPECT_EQ(Run("/s", 24), 0);
+  EXPECT_EQ(Run("/s", 6), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  61\n"), std::string::npos);
   EXPECT_EQ(Text("ZoikStat.dat").find("Restarting"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir() / "frame.png"));
@@ -158,7 +158,7 @@ TEST_F(ZoikSaverRun, ConfigurationEndsAtOnce) {
 TEST_F(ZoikSaverRun, DamagedPopulationKeepsTheGoodRecords) {
   Write("Zoikling.dat", "3\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") + Zoikling(2, true, "0") +
                             Zoikling(3, true, "2\n(90,90)\n(91,90)") + "garbage\n");
-  EXPECT_EQ(Run("/s", 30), 0);
+  EXPECT_EQ(Run("/s", 8), 0);
   EXPECT_NE(Text("ZoikStat.dat").find("Original Population:  2\n"), std::string::npos) << Text("ZoikStat.dat");
   EXPECT_FALSE(fs::exists(dir() / "Zoik.dbg"));
 }
@@ -170,7 +170,7 @@ TEST_F(ZoikSaverRun, DirectionOutOfRangeIsReportedAndLosesNothing) {
       "2\n10\n" + Zoikling(1, true, "2\n(50,50)\n(51,50)") +
       std::regex_replace(Zoikling(2, true, "2\n(5,5)\n(6,5)"), std::regex("\n1\n20000\n"), "\n4\n20000\n");
   Write("Zoikling.dat", population);
-  EXPECT_EQ(Run("/s", 18), 1);
+  EXPECT_EQ(Run("/s", 5), 1);
   EXPECT_EQ(Text("Zoik.dbg"), "ERROR: Dir = 4\n");
   EXPECT_EQ(Text("Zoikling.dat"), population);
 }
@@ -185,25 +185,25 @@ TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
   for (const char* text : {"", "garbage", "0\n10\n", "2\n10\n1\n"}) {
     SCOPED_TRACE(text);
     Write("Zoikling.dat", text);
-    EXPECT_EQ(Run("/s", 18), 0);
+    EXPECT_EQ(Run("/s", 5), 0);
     EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
   }
   fs::remove(dir() / "Zoikling.dat");
   ASSERT_EQ(mkfifo((dir() / "Zoikling.dat").c_str(), 0600), 0);
-  EXPECT_EQ(Run("/s", 18), 0);
+  EXPECT_EQ(Run("/s", 5), 0);
   EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
 }
 
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
   fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
-  EXPECT_EQ(Run("/s", 18), 2);
+  EXPECT_EQ(Run("/s", 5), 2);
   EXPECT_GT(Last(Text("ZoikStat.dat"), "Final Population:     "), kFreshAfterARun) << Text("ZoikStat.dat");
 }
 
 // A temporary file of a save killed before its rename goes with the next save.
 TEST_F(ZoikSaverRun, SaveClearsTemporariesOfAKilledSave) {
   Write(".Zoikling.dat.~AbC123", "half a population");
-  EXPECT_EQ(Run("/s", 18), 0);
+  EXPECT_EQ(Run("/s", 5), 0);
   EXPECT_FALSE(fs::exists(dir() / ".Zoikling.dat.~AbC123"));
   EXPECT_TRUE(fs::exists(dir() / "Zoikling.dat"));
 }
