@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config.h"
+#include "layer/registry_transaction.h"
 #include "module_table.h"
 #include "palette_engine.h"
 #include "saver.h"
@@ -174,8 +175,11 @@ void TestModuleAlone(int module) {
 void EndSettingsTest() {
   if (!TestPending) return;
   TestPending = 0;
-  DeleteSavedSet(TestingSetName);
-  WriteSaverValue("Active", SavedActiveName);
+  layer::RunRegistryTransaction([]() -> LONG {
+    DeleteSavedSet(TestingSetName);
+    WriteSaverValue("Active", SavedActiveName);
+    return ERROR_SUCCESS;
+  });
 }
 
 // ---- Control-source lists ----

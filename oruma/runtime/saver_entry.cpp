@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layer/process.h"
+#include "layer/registry_transaction.h"
 #include "saver.h"
 #include "settings_file.h"
 #include "settings_store.h"
@@ -31,13 +32,16 @@ LRESULT OnCreate() {
   std::string file;
   for (std::size_t i = 2; i < words.size(); ++i) file += (i > 2 ? " " : "") + words[i];
   if (!file.empty()) {
-    // A set left behind by a run that died must not mix with the file's values.
-    DeleteSavedSet(TestingSetName);
-    if (ImportSettingsFile(TestingSetName, file.c_str())) {
+    // One transaction: the set left behind by a run that died goes, and the file's set comes
+    // with "Active" naming it, or (a file refused) nothing changes at all.
+    layer::RunRegistryTransaction([&]() -> LONG {
+      DeleteSavedSet(TestingSetName);
+      if (!ImportSettingsFile(TestingSetName, file.c_str())) return ERROR_INVALID_DATA;
       ReadSaverValue("Active", SavedActiveName, sizeof SavedActiveName);
       WriteSaverValue("Active", TestingSetName);
       TestSetInUse = 1;
-    }
+      return ERROR_SUCCESS;
+    });
   }
 
   WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, SaverVersion);
@@ -62,8 +66,11 @@ void OnDestroy() {
     RenderThread = nullptr;
   }
   if (TestSetInUse) {
-    DeleteSavedSet(TestingSetName);
-    WriteSaverValue("Active", SavedActiveName);
+    layer::RunRegistryTransaction([]() -> LONG {
+      DeleteSavedSet(TestingSetName);
+      WriteSaverValue("Active", SavedActiveName);
+      return ERROR_SUCCESS;
+    });
     TestSetInUse = 0;
   }
   Add(SoundBlock, saverCount, -1);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "layer/registry_transaction.h"
 #include "registry_values.h"
 #include "settings_store.h"
 #include "win/files.h"
@@ -153,7 +154,9 @@ int WriteSettingsFile(const char* keyPath, const char* fileName) {
   return opened && complete && wrote && closed && written == contents.size() ? 1 : 0;
 }
 
-int ImportSettingsFile(const char* setName, const char* fileName) {
+namespace {
+
+int ImportRecords(const char* setName, const char* fileName) {
   // The set's name is one key name: never empty, never a path of keys.
   if (setName[0] == '\0' || std::strchr(setName, '\\') != nullptr) return 0;
   InFile file(fileName);
@@ -200,5 +203,17 @@ int ImportSettingsFile(const char* setName, const char* fileName) {
     }
     if (RegSetValueExA(key.get(), valueName, 0, type, data, size) != ERROR_SUCCESS) result = 0;
   }
+  return result;
+}
+
+}  // namespace
+
+// A file's records land in one transaction: a kill part-way leaves none of them.
+int ImportSettingsFile(const char* setName, const char* fileName) {
+  int result = 0;
+  layer::RunRegistryTransaction([&]() -> LONG {
+    result = ImportRecords(setName, fileName);
+    return ERROR_SUCCESS;
+  });
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "layer/registry_transaction.h"
 #include "module_table.h"
 #include "palette_engine.h"
 #include "registry_values.h"
@@ -309,14 +310,21 @@ void WriteGeneralSettings(const char* setName) {
   WriteNumber(k, "AutoGain", 4, Get(b, AutoGain));
 }
 
+// The set's some 600 values and "Active" are one registry transaction: a kill or a logout at
+// any moment leaves the old set or the new one, and "Active" naming a set that exists.
 int SaveCurrentSet(const char* setName) {
   if (setName == nullptr || setName[0] == '\0' || std::strlen(setName) > SetNameLimit) return 0;
-  DeleteSavedSet(setName);
-  for (int m = 0; m < ModuleCount; ++m)
-    if (ModuleActive[m]) WriteModuleSettings(&ModuleTable[m], setName);
-  if (Palette != nullptr) WritePaletteSettings(Palette, setName);
-  WriteGeneralSettings(setName);
-  return WriteSaverValue("Active", setName) ? 1 : 0;
+  int saved = 0;
+  layer::RunRegistryTransaction([&]() -> LONG {
+    DeleteSavedSet(setName);
+    for (int m = 0; m < ModuleCount; ++m)
+      if (ModuleActive[m]) WriteModuleSettings(&ModuleTable[m], setName);
+    if (Palette != nullptr) WritePaletteSettings(Palette, setName);
+    WriteGeneralSettings(setName);
+    saved = WriteSaverValue("Active", setName) ? 1 : 0;
+    return ERROR_SUCCESS;
+  });
+  return saved;
 }
 
 int DeleteSavedSet(const char* setName) {

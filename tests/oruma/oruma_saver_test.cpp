@@ -157,6 +157,25 @@ TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey)
   }
 }
 
+// A file the import refuses part-way (here a record whose key path climbs out of the set) is not
+// shown, and leaves no part of a set behind: the saver runs the active set, which stays active.
+TEST_F(OrumaSaverRun, ASettingsFileRefusedPartWayLeavesNoSetBehind) {
+  ApplyDefaults();
+  LoadModules();
+  WriteSaverValue("Active", "[D] Star");
+  SettingsFileWriter file;
+  file.Dword("Modules\\Stain", "Control0", 3);
+  file.Dword("Modules\\\\Stain", "Control1", 4);
+  file.Dword("", "ShowName", 1);
+  file.Save(dir() / "Half.ORU");
+  layer::ResetRegistryForTesting();
+  ASSERT_EQ(Run({"/S", (dir() / "Half.ORU").string()}, 600), 0);
+  char active[260];
+  ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
+  EXPECT_STREQ(active, "[D] Star");
+  EXPECT_FALSE(KeyExists(SetPath(TestingSetName)));
+}
+
 TEST_F(OrumaSaverRun, ABlockOfAnotherLayoutStopsTheSaverBeforeItsWindow) {
   HANDLE mine = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SoundBlockSize, SoundBlockName);
   ASSERT_NE(mine, nullptr);

@@ -1,5 +1,13 @@
 // The registry store: the preset sets, loads with missing and odd values, saving and deleting.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "oruma_fixture.h"
 
 namespace {
@@ -255,6 +263,62 @@ TEST_F(SettingsStoreTest, ReadSaverValueFailsCleanlyOnLongOrMissingValues) {
   ASSERT_TRUE(WriteSaverValue("Active", tooLong.c_str()));
   EXPECT_FALSE(ReadSaverValue("Active", buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The number of values under a key, -1 when it is missing.
+int ValueCount(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return static_cast<int>(values);
+}
+
+// A process saving one set again and again is killed at 30 moments: each time the set is whole
+// (its general values, its palette and its two modules complete) and "Active" names it, or the
+// set is the one before and "Active" still names that.
+TEST_F(SettingsStoreTest, AKillAtAnyMomentOfASaveLeavesTheOldSetOrTheNewOne) {
+  ApplyDefaults();
+  LoadModules();
+  ASSERT_TRUE(WriteSaverValue("Active", "[D] Star"));
+  const std::string set = SetPath("Mine");
+  std::mt19937 random(31);
+  for (int round = 0; round < 30; ++round) {
+    layer::ResetRegistryForTesting();  // no connection may cross the fork
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::memset(ModuleActive, 0, sizeof ModuleActive);
+      ModuleActive[ModuleBezier] = ModuleActive[ModuleStar] = 1;
+      for (int n = 0;; ++n) {
+        ModuleTable[ModuleStar].value[0] = n % 99;
+        SaveCurrentSet("Mine");
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+    kill(child, round % 2 == 0 ? SIGKILL : SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    layer::ResetRegistryForTesting();
+
+    char active[128] = "";
+    ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active)) << "round " << round;
+    if (std::string(active) == "[D] Star") {
+      EXPECT_EQ(ValueCount(set), -1) << "round " << round << ": a set came without \"Active\"";
+      continue;
+    }
+    ASSERT_STREQ(active, "Mine") << "round " << round;
+    EXPECT_EQ(ValueCount(set), 9) << "round " << round;
+    EXPECT_EQ(ValueCount(set + "\\Palette"), 41) << "round " << round;
+    EXPECT_EQ(ValueCount(ModulePath("Mine", "Bezier")), 50) << "round " << round;
+    EXPECT_EQ(ValueCount(ModulePath("Mine", "Star")), 50) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ struct Registry {
   std::unique_ptr<Store> store;
   HandleTable handles;
   std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout;
+  // The transaction the holder of `mutex` runs, if any: one inside it joins it.
+  int transactionDepth = 0;
+  bool transactionWrites = false;
 
   Store& Get() {
     if (!store) store = std::make_unique<Store>(layer::Root() / "registry.db", busyTimeout);
@@ -189,7 +192,21 @@ LONG InTransaction(bool write, const std::function<LONG()>& body) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   layer::NoSafePoint inside;  // the calls of the transaction never stop while it holds the lock
+  // Inside another one (a writer of several sets calling a writer of one): part of it, which
+  // commits or rolls back the whole. Writes cannot join a read snapshot.
+  if (registry.transactionDepth > 0) {
+    if (write && !registry.transactionWrites) return Err(ERROR_INVALID_FUNCTION);
+    return body();
+  }
   if (LONG rc = registry.Get().BeginTransaction(write); rc != ERROR_SUCCESS) return rc;
+  struct Depth {
+    Registry& r;
+    Depth(Registry& registry, bool writes) : r(registry) {
+      ++r.transactionDepth;
+      r.transactionWrites = writes;
+    }
+    ~Depth() { --r.transactionDepth; }
+  } depth(registry, write);
   LONG result = Err(ERROR_INVALID_FUNCTION);
   try {
     result = body();

@@ -680,6 +680,36 @@ TEST_F(RegistryTest, TransactionAppliesAllOrNothing) {
   EXPECT_EQ(Open("Batch\\Two", &key), ERROR_SUCCESS);
 }
 
+// A writer of one group called by a writer of several: the inner transaction is part of the
+// outer one, which commits or rolls back all of it.
+TEST_F(RegistryTest, ATransactionInsideAnotherIsPartOfIt) {
+  const LONG failed = static_cast<LONG>(ERROR_INVALID_DATA);
+  EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+              EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+                          Set(Create("Outer\\Inner"), "v", REG_DWORD, {1, 0, 0, 0});
+                          return ERROR_SUCCESS;
+                        }),
+                        ERROR_SUCCESS);
+              return failed;
+            }),
+            failed);
+  HKEY key = nullptr;
+  EXPECT_EQ(Open("Outer", &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(layer::RunRegistryTransaction([&]() -> LONG {
+              return layer::RunRegistryTransaction([&]() -> LONG {
+                Set(Create("Outer\\Inner"), "v", REG_DWORD, {2, 0, 0, 0});
+                return ERROR_SUCCESS;
+              });
+            }),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Open("Outer\\Inner", &key), ERROR_SUCCESS);
+  // A snapshot's reads take no writes.
+  EXPECT_EQ(layer::ReadRegistrySnapshot([&]() -> LONG {
+              return layer::RunRegistryTransaction([]() -> LONG { return ERROR_SUCCESS; });
+            }),
+            static_cast<LONG>(ERROR_INVALID_FUNCTION));
+}
+
 TEST_F(RegistryTest, TransactionOfAKilledProcessLeavesNothing) {
   Create("Kept");
   layer::ResetRegistryForTesting();  // no connection may cross the fork
