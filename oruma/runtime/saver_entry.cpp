@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "layer/host.h"
 #include "layer/process.h"
 #include "layer/registry_transaction.h"
 #include "saver.h"
@@ -31,7 +32,8 @@ LRESULT OnCreate() {
   const auto words = layer::SplitCommandLine(GetCommandLineA());
   std::string file;
   for (std::size_t i = 2; i < words.size(); ++i) file += (i > 2 ? " " : "") + words[i];
-  if (!file.empty()) {
+  // Only a full-screen run shows a file; the third word of a preview is its window.
+  if (!file.empty() && layer::host::SaverCommandLine().mode == layer::host::SaverMode::Run) {
     // One transaction: the set left behind by a run that died goes, and the file's set comes
     // with "Active" naming it, or (a file refused) nothing changes at all.
     layer::RunRegistryTransaction([&]() -> LONG {

@@ -6,15 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/strings.h"
 #include "layer/paths.h"
 #include "layer/threads.h"
+#include "layer/whole_file.h"
 #include "replace_file.h"
 #include "win/system.h"
 
@@ -63,18 +63,26 @@ std::optional<fs::path> ProfilePath(LPCSTR fileName) {
   return layer::HostPath(name);
 }
 
+// Real profiles (WIN.INI, SYSTEM.INI, control.ini) hold a few kilobytes; a file beyond this is
+// taken for no profile at all rather than read for seconds.
+constexpr std::size_t kMaxProfileBytes = 4u << 20;
+
 // A profile file as lines; the layout is kept exactly except for the lines a write changes.
 struct Profile {
   std::vector<std::string> lines;
   std::string newline = "\r\n";
 
-  static Profile Load(const fs::path& path) {
+  // The file as lines: empty when there is none; nullopt when there is one that cannot be
+  // read as a profile (a folder, a pipe, which is never waited on, a file larger than any
+  // profile, an unreadable one), which a write must then not replace.
+  static std::optional<Profile> Load(const fs::path& path) {
     Profile profile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return profile;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::optional<std::string> contents = layer::ReadWholeFile(path.string(), kMaxProfileBytes);
+    if (!contents) {
+      if (errno == ENOENT || errno == ENOTDIR) return profile;
+      return std::nullopt;
+    }
+    const std::string& text = *contents;
     if (!text.empty() && text.find("\r\n") == std::string::npos && text.find('\n') != std::string::npos)
       profile.newline = "\n";
     std::size_t start = 0;
@@ -170,7 +178,7 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   Profile profile;
   if (path) {
     std::lock_guard lock(profileMutex);
-    profile = Profile::Load(*path);
+    profile = Profile::Load(*path).value_or(Profile{});
   }
   if (!lpAppName) {
     std::vector<std::string> sections;
@@ -222,7 +230,12 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
   }
   std::lock_guard lock(profileMutex);
   const RootWriteLock rootLock;
-  Profile profile = Profile::Load(*path);
+  std::optional<Profile> loaded = Profile::Load(*path);
+  if (!loaded) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Profile& profile = *loaded;
   auto range = profile.Find(lpAppName);
   const auto begin = [](std::size_t i) { return static_cast<std::ptrdiff_t>(i); };
 

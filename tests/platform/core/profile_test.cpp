@@ -1,5 +1,6 @@
 #include "win/profile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,43 @@ TEST_F(ProfileTest, WritesOfTwoProcessesAreNotLost) {
     for (int i = 0; i < kWrites; ++i)
       ASSERT_EQ(GetPrivateProfileIntA("Shared", (prefix + std::to_string(i)).c_str(), 0, "shared.ini"), 1u)
           << prefix << i << " was lost";
+}
+
+}  // namespace
+
+namespace {
+
+// What stands at a profile's path but is no profile to read: a pipe (which must never be
+// waited on), a folder, a file larger than any profile. Reads give the defaults at once; a
+// write fails and leaves it as it was, rather than replace what it could not read.
+TEST_F(ProfileTest, APipeAFolderOrAHugeFileReadsAsDefaultsAndIsNeverReplaced) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a huge file",
+       [](const fs::path& p) {
+         std::ofstream out(p, std::ios::binary);
+         out << "[ZoikSaver]\r\nSpeed=1\r\n" << std::string((4u << 20) + 1, ';');
+       }},
+  };
+  for (const auto& c : cases) {
+    const fs::path ini = Ini("WIN.INI");
+    fs::remove_all(ini);
+    c.make(ini);
+    const auto type = fs::status(ini).type();
+    const auto size = fs::is_regular_file(ini) ? fs::file_size(ini) : 0;
+    char value[16] = "";
+    EXPECT_EQ(GetProfileStringA("ZoikSaver", "Speed", "2", value, sizeof value), 1u) << c.name;
+    EXPECT_STREQ(value, "2") << c.name;
+    EXPECT_FALSE(WriteProfileStringA("ZoikSaver", "Speed", "0")) << c.name;
+    EXPECT_EQ(fs::status(ini).type(), type) << c.name;
+    if (fs::is_regular_file(ini)) {
+      EXPECT_EQ(fs::file_size(ini), size) << c.name;
+    }
+  }
 }
 
 }  // namespace
