@@ -67,7 +67,10 @@ void FillSavedSetList(HWND page) {
     for (DWORD index = 0; index < 1000; ++index) {
       char name[128];
       DWORD size = sizeof name;
-      if (RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      const LONG result = RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+      // A stored name too long for a set name (not one this saver writes) hides no other set.
+      if (result == ERROR_MORE_DATA) continue;
+      if (result != ERROR_SUCCESS) break;
       SendDlgItemMessageA(page, NameBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     RegCloseKey(key);

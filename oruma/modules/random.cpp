@@ -109,7 +109,9 @@ bool PickSavedSetName(char* buffer) {
         restart = true;
         break;
       }
-      // A name too long for the buffer (not one this saver writes) cannot be loaded.
+      // A name too long for the buffer (not one this saver writes) cannot be loaded, but the
+      // sets after it can.
+      if (result == ERROR_MORE_DATA && k < n) continue;
       if (result != ERROR_SUCCESS) return false;
     }
     if (restart) continue;

@@ -157,8 +157,7 @@ int WriteSettingsFile(const char* keyPath, const char* fileName) {
 namespace {
 
 int ImportRecords(const char* setName, const char* fileName) {
-  // The set's name is one key name: never empty, never a path of keys.
-  if (setName[0] == '\0' || std::strchr(setName, '\\') != nullptr) return 0;
+  if (!ValidSetName(setName)) return 0;
   InFile file(fileName);
   if (!file.ok()) return 0;
   std::uint32_t magic;

@@ -6,6 +6,7 @@
 
 #include "registry_values.h"
 #include "settings_file.h"
+#include "settings_store.h"
 #include "win/files.h"
 #include "win/shell.h"
 #include "win/system.h"
@@ -55,6 +56,7 @@ void ImportSettingsFolder(const char* copyFolder) {
     char setName[MAX_PATH];
     std::snprintf(setName, sizeof setName, "%s", found.cFileName);
     if (char* dot = std::strrchr(setName, '.')) *dot = '\0';
+    setName[SetNameLimit] = '\0';  // a long file name makes a set name of the longest kind
     ImportSettingsFile(setName, source);
 
     const int t = std::snprintf(target, sizeof target, "%s\\%s", copyFolder, found.cFileName);

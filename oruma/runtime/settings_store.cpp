@@ -312,8 +312,13 @@ void WriteGeneralSettings(const char* setName) {
 
 // The set's some 600 values and "Active" are one registry transaction: a kill or a logout at
 // any moment leaves the old set or the new one, and "Active" naming a set that exists.
+bool ValidSetName(const char* setName) {
+  return setName != nullptr && setName[0] != '\0' && std::strlen(setName) <= SetNameLimit &&
+         std::strchr(setName, '\\') == nullptr;
+}
+
 int SaveCurrentSet(const char* setName) {
-  if (setName == nullptr || setName[0] == '\0' || std::strlen(setName) > SetNameLimit) return 0;
+  if (!ValidSetName(setName)) return 0;
   int saved = 0;
   layer::RunRegistryTransaction([&]() -> LONG {
     DeleteSavedSet(setName);
@@ -328,8 +333,8 @@ int SaveCurrentSet(const char* setName) {
 }
 
 int DeleteSavedSet(const char* setName) {
-  // An empty name would name the saved-sets key itself.
-  if (setName == nullptr || setName[0] == '\0') return 1;
+  // An empty name would name the saved-sets key itself, one with a backslash another set's key.
+  if (!ValidSetName(setName)) return 1;
   char path[PathSize];
   std::snprintf(path, sizeof path, "Control Panel\\%s\\Saved\\%s\\Modules", SaverName, setName);
   for (const char* module : ModuleNames) {

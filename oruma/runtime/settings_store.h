@@ -12,6 +12,9 @@ inline constexpr char ScratchSetName[] = "Scratch";
 inline constexpr char SoundSetName[] = "[R] Saved Sound Settings";
 inline constexpr char PresetPrefix[] = "[D]";
 inline constexpr int SetNameLimit = 127;
+// A set's name is one registry key name of at most SetNameLimit characters: not empty, no
+// backslash (which would name a key inside another set).
+bool ValidSetName(const char* setName);
 
 // General settings of the loaded set that live in this process (the other four live in the
 // shared sound block).

@@ -319,6 +319,19 @@ TEST_F(RandomModuleTest, PickSavedSetNameLearnsHowManySetsThereAre) {
   EXPECT_EQ(SetCountGuess, 3);
 }
 
+// A stored name this saver never writes (200 characters, sorting first) hides none of the sets
+// after it from the pick.
+TEST_F(RandomModuleTest, ASetNameTooLongForTheSaverHidesNoOtherSet) {
+  SetCountGuess = 1000;
+  WriteSet(std::string(200, 'A').c_str(), {ModuleBezier});
+  for (const char* set : {"Bee", "Sea"}) WriteSet(set, {ModuleBezier});
+  char name[128];
+  std::set<std::string> seen;
+  for (int n = 0; n < 100; ++n)
+    if (PickSavedSetName(name)) seen.insert(name);
+  EXPECT_EQ(seen, (std::set<std::string>{"Bee", "Sea"}));
+}
+
 TEST_F(RandomModuleTest, ClearScreenBlacksTheWindowAtEachSwitch) {
   auto display = layer::gfx::CreateDisplay(32, 16, layer::gfx::DisplayKind::Palette8);
   HDC dc = layer::gfx::CreateDisplayDC(display);

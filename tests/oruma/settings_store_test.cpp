@@ -14,6 +14,18 @@ namespace {
 
 using SettingsStoreTest = OrumaTest;
 
+// The number of values under a key, -1 when it is missing.
+int ValueCount(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return static_cast<int>(values);
+}
+
+
 struct PresetRow {
   const char* module;
   int seconds, shifted, effect;
@@ -202,6 +214,36 @@ TEST_F(SettingsStoreTest, DeleteSavedSetRemovesTheWholeSetAndNothingElse) {
   EXPECT_TRUE(KeyExists(ModulePath("Kept", "Stain")));
 }
 
+// One rule for a set's name wherever it enters: one key name, 1..127 characters, no backslash.
+// A name that breaks it saves, deletes and imports nothing, and no other set is touched.
+TEST_F(SettingsStoreTest, SetNamesAreOneKeyNameOfAtMost127Characters) {
+  ApplyDefaults();
+  LoadModules();
+  ModuleActive[ModuleStar] = 1;
+  ASSERT_TRUE(SaveCurrentSet("Keep"));
+  SettingsFileWriter file;
+  file.Dword("Modules\\Star", "Control0", 7);
+  file.Save(dir() / "Star.ORU");
+  const std::string file127(127, 'x'), file128(128, 'x');
+  const struct {
+    std::string name;
+    bool valid;
+  } cases[] = {{"", false},
+               {file127, true},
+               {file128, false},
+               {"Keep\\Modules\\Star", false},
+               {"Keep\\", false},
+               {"Plain name", true}};
+  for (const auto& c : cases) {
+    const std::string what = "\"" + c.name.substr(0, 20) + "\" (" + std::to_string(c.name.size()) + ")";
+    EXPECT_EQ(ValidSetName(c.name.c_str()), c.valid) << what;
+    EXPECT_EQ(SaveCurrentSet(c.name.c_str()) != 0, c.valid) << what;
+    EXPECT_EQ(ImportSettingsFile(c.name.c_str(), (dir() / "Star.ORU").string().c_str()) != 0, c.valid) << what;
+    DeleteSavedSet(c.name.c_str());
+    EXPECT_EQ(ValueCount(ModulePath("Keep", "Star")), 50) << what << " touched another set";
+  }
+}
+
 TEST_F(SettingsStoreTest, SetContainsRandomLooksForTheRandomModuleKey) {
   ApplyDefaults();
   ModuleActive[ModuleRandom] = 1;
@@ -268,17 +310,6 @@ TEST_F(SettingsStoreTest, ReadSaverValueFailsCleanlyOnLongOrMissingValues) {
 }  // namespace
 
 namespace {
-
-// The number of values under a key, -1 when it is missing.
-int ValueCount(const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
-  DWORD values = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                   nullptr);
-  RegCloseKey(key);
-  return static_cast<int>(values);
-}
 
 // A process saving one set again and again is killed at 30 moments: each time the set is whole
 // (its general values, its palette and its two modules complete) and "Active" names it, or the
