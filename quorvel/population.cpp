@@ -222,6 +222,10 @@ bool LoadStored(Environment* env) {
   CloseHandle(file);
   if (env->Living == 0) return false;
   env->SlotsInUse = count;
+  // New identities start above every loaded one: two biots of one identity would count as one
+  // in contacts and in the family rules of fights.
+  for (int i = 0; i < count; ++i)
+    if (const Biot* b = env->Slots[i]) env->NextId = std::max({env->NextId, b->OwnId, b->ParentId});
   return true;
 }
 

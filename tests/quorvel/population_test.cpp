@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,19 @@ TEST_F(Population, DamageSlotsAndGenesSurviveASave) {
   EXPECT_EQ(back->Energy, energy);
   EXPECT_EQ(back->Regenerating, 1);
   EXPECT_NE(back->ColourBitmap, nullptr);
+}
+
+// After a load, every new identity lies above the loaded biots' own and parents' identities.
+TEST_F(Population, NewIdentitiesAfterALoadAreNoneOfTheLoadedOnes) {
+  Populate(40);
+  SavePopulation(env_.get());
+  Reload();
+  ASSERT_EQ(env_->Living, 40);
+  int highest = 0;
+  for (int i = 0; i < env_->SlotsInUse; ++i)
+    if (const Biot* b = env_->Slots[i]) highest = std::max({highest, b->OwnId, b->ParentId});
+  ASSERT_GT(highest, 0);
+  for (int n = 0; n < 10; ++n) EXPECT_GT(NextIdentity(env_.get()), highest);
 }
 
 TEST_F(Population, FourHundredNinetyNineLoadAndFiveHundredStartNew) {
