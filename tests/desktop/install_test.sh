@@ -29,6 +29,8 @@ check_prefix() {
     grep -q '<command arg="-root"/>' "$prefix/share/xscreensaver/config/$xml.xml" || fail "$xml.xml"
   done
   local entries=("$prefix"/share/applications/savers-*.desktop "$prefix"/share/applications/screensavers/savers-*.desktop)
+  # Under ~/.local the folder of the install's notes is the programs' root: private.
+  [[ $(stat -c %a "$prefix/share/savers") == 700 ]] || fail "$prefix/share/savers is $(stat -c %a "$prefix/share/savers")"
   [[ ${#entries[@]} -eq 8 ]] || fail "expected 8 desktop entries, found ${#entries[@]}"
   for entry in "${entries[@]}"; do
     out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $out"

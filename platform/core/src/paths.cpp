@@ -1,5 +1,8 @@
 #include "layer/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -91,10 +94,12 @@ const fs::path& Root() {
   if (!cachedRoot) {
     fs::path root = DefaultRoot();
     std::error_code ec;
-    // The root holds the user's settings: a new one is readable by its owner only.
-    if (!fs::exists(root, ec) && fs::create_directories(root, ec)) {
+    // The root holds the user's settings: it is readable by its owner only, also when another
+    // program (an installer putting its notes beside it) made the folder first.
+    fs::create_directories(root, ec);
+    struct stat st {};
+    if (::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0)
       fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
     fs::create_directories(root / "drive_c" / "WINDOWS" / "SYSTEM", ec);
     cachedRoot = fs::absolute(root, ec);
     if (ec) cachedRoot = root;

@@ -284,12 +284,21 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseDeleteAndOverwrite) {
   EXPECT_TRUE(DeleteFileA("C:\\Work\\old.scr"));
 }
 
-TEST_F(FilesTest, ANewRootFolderIsPrivate) {
-  setenv("SAVERS_ROOT", (dir() / "new-root").c_str(), 1);
-  layer::ResetRootForTesting();
-  struct stat st {};
-  ASSERT_EQ(::stat(layer::Root().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+// The root is private whoever made it: new, or made open (0755) by an installer before.
+TEST_F(FilesTest, TheRootFolderIsPrivateWhoeverMadeIt) {
+  for (const bool madeBefore : {false, true}) {
+    const fs::path folder = dir() / (madeBefore ? "open-root" : "new-root");
+    if (madeBefore) {
+      fs::create_directories(folder);
+      fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    setenv("SAVERS_ROOT", folder.c_str(), 1);
+    layer::ResetRootForTesting();
+    struct stat st {};
+    ASSERT_EQ(::stat(layer::Root().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << (madeBefore ? "made before" : "new");
+  }
   setenv("SAVERS_ROOT", root().c_str(), 1);
   layer::ResetRootForTesting();
 }
