@@ -34,6 +34,12 @@ class InFile {
     if (ok()) CloseHandle(handle_);
   }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The file's size, all of it (sizes past 4 GB count as the largest).
+  std::uint32_t Size() const {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(handle_, &high);
+    return high != 0 ? 0xffffffffu : low;
+  }
   bool Read(void* out, std::uint32_t bytes) {
     DWORD got = 0;
     return ReadFile(handle_, out, bytes, &got, nullptr) && got == bytes;
@@ -159,7 +165,10 @@ namespace {
 int ImportRecords(const char* setName, const char* fileName) {
   if (!ValidSetName(setName)) return 0;
   InFile file(fileName);
-  if (!file.ok()) return 0;
+  // A saved set exports to some 25 kB; a file far beyond any (here 1 MiB) is not read for
+  // minutes but refused as no settings file.
+  constexpr std::uint32_t kMaxSettingsFileBytes = 1u << 20;
+  if (!file.ok() || file.Size() > kMaxSettingsFileBytes) return 0;
   std::uint32_t magic;
   if (!file.ReadU32(magic) || magic != SettingsFileMagic) return 0;
 

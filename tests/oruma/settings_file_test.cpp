@@ -151,6 +151,9 @@ TEST_F(SettingsFileTest, EdgeFiles) {
       {"a name without its zero, then a good record", Encode({"", "X", REG_BINARY, Le(1)}).replace(10, 1, "Y") + good,
        true, 0, true},
       {"a size past the file's end", good + Le(0xFFFFFFF0u), true, 1, true},
+      // Far beyond any real file (1 MiB): refused at once, nothing read.
+      {"a file of 1 MiB", good + std::string((1u << 20) - 4 - good.size(), '\0'), true, 0, true},
+      {"a file past 1 MiB", good + std::string((1u << 20) - 3 - good.size(), '\0'), true, 0, false},
   };
   int n = 0;
   for (const auto& c : cases) {
