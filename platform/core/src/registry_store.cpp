@@ -210,7 +210,10 @@ LONG Store::Open() {
   if (db_) return ERROR_SUCCESS;
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  MakePrivate(file_);
+  // A new file is private from the start; one that is there is made private only once it is
+  // known to be ours: another program's database is left as it was.
+  const bool existed = std::filesystem::exists(file_, ec);
+  if (!existed) MakePrivate(file_);
   // The registry calls serialise all use of the connection, so SQLite's own locking of it
   // would only cost every call a mutex.
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -222,6 +225,7 @@ LONG Store::Open() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
     result = InitialiseSchema();
+    if (result == ERROR_SUCCESS && existed) MakePrivate(file_);
   }
   if (result != ERROR_SUCCESS) {
     used_.clear();
@@ -235,6 +239,19 @@ LONG Store::Open() {
 LONG Store::InitialiseSchema() {
   bool seeded = false;
   try {
+    // Before anything changes the file (the journal mode is written into it): an unmarked
+    // database that holds tables, or one of another schema, belongs to something else.
+    {
+      Statement& marked = Prepare("PRAGMA user_version");
+      marked.Step();
+      const std::int64_t v = marked.Int(0);
+      marked.Restart();
+      Statement& tables = Prepare("SELECT count(*) FROM sqlite_master");
+      tables.Step();
+      const bool holdsTables = tables.Int(0) != 0;
+      tables.Restart();
+      if ((v == 0 && holdsTables) || (v != 0 && v != kSchemaVersion)) throw SqliteError{SQLITE_NOTADB};
+    }
     Prepare("PRAGMA journal_mode=WAL").Run();
     Prepare("PRAGMA synchronous=NORMAL").Run();
     // Room for the pages a large import touches (it is taken only as pages are read), so a

@@ -595,6 +595,32 @@ TEST_F(RegistryTest, CorruptFileFailsCallsWithOneMessageAndStaysUntouched) {
   EXPECT_EQ(ReadFile(file), garbage);
 }
 
+// Another program's SQLite database where the registry should be: the calls fail with the
+// message, and the file is left byte for byte as it was, its mode too.
+TEST_F(RegistryTest, AnotherProgramsDatabaseIsLeftAsItWas) {
+  std::filesystem::create_directories(root());
+  const std::filesystem::path file = root() / "registry.db";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  ::chmod(file.c_str(), 0644);
+  const std::string before = ReadFile(file);
+
+  ::testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), static_cast<LONG>(ERROR_REGISTRY_CORRUPT));
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("file is not a database"), std::string::npos) << messages;
+  EXPECT_EQ(ReadFile(file), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_FALSE(std::filesystem::exists(root() / "registry.db-wal"));
+}
+
 TEST_F(RegistryTest, WriteLockedBeyondTheTimeoutFailsAndReadsGoOn) {
   HKEY key = Create("Locked");
   Set(key, "v", REG_BINARY, {1, 2});
