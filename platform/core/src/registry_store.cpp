@@ -44,15 +44,16 @@ constexpr ShellFolder kShellFolders[] = {
 
 // Settings are the user's own: the database is made readable by its owner only. SQLite gives
 // its journal files the mode of the database; older files are narrowed too.
+// By path only: a descriptor of the database closed while SQLite has it open would drop the
+// process's locks on it.
 void MakePrivate(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::chmod((file.string() + suffix).c_str(), 0600);
+}
+
+// A new database file, readable by its owner only from the start.
+void CreatePrivate(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::fchmod(fd, 0600);
-    ::close(fd);
-  }
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    ::chmod((file.string() + suffix).c_str(), 0600);
-  }
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace
@@ -213,7 +214,7 @@ LONG Store::Open() {
   // A new file is private from the start; one that is there is made private only once it is
   // known to be ours: another program's database is left as it was.
   const bool existed = std::filesystem::exists(file_, ec);
-  if (!existed) MakePrivate(file_);
+  if (!existed) CreatePrivate(file_);
   // The registry calls serialise all use of the connection, so SQLite's own locking of it
   // would only cost every call a mutex.
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
