@@ -75,6 +75,7 @@ void PrepareProcess() {
   setenv("SAVERS_SCREEN", "640x480", 1);
   setenv("SAVERS_SEED", "2024", 1);
   setenv("SAVERS_RUN_MS", "2000", 1);
+  setenv("SAVERS_UNPACED", "1", 1);  // the designed loop, stepping on every idle pass
   layer::ResetRootForTesting();
   static char name[] = "zoik_loop_bench";
   static char* argv[] = {name, nullptr};

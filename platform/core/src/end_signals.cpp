@@ -11,10 +11,8 @@ namespace layer {
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gEndSignalled = 0;
 
 void OnEndSignal(int) {
-  gEndSignalled = 1;
   const char byte = 1;
   [[maybe_unused]] const auto written = write(gSignalPipe[1], &byte, 1);
 }
@@ -32,8 +30,6 @@ void CatchEndSignals() {
 }
 
 int EndSignalFd() { return gSignalPipe[0]; }
-
-bool EndSignalled() { return gEndSignalled != 0; }
 
 void StartWindowProgram() {
   automation::RequireDisplay();

@@ -7,10 +7,9 @@ namespace layer {
 
 // Installs the handlers (once); from then on a signal is the program's end request.
 void CatchEndSignals();
-// The pipe's reading end (non-blocking), or -1 before CatchEndSignals.
+// The pipe's reading end (non-blocking), or -1 before CatchEndSignals. A signal that came
+// before anyone reads it waits there as a byte.
 int EndSignalFd();
-// True once a signal has come.
-bool EndSignalled();
 
 // The start of every program with windows: RequireDisplay (layer/automation.h), then
 // CatchEndSignals.
