@@ -190,6 +190,7 @@ std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint
     display.presentWanted = true;
     return std::nullopt;
   }
+  display.SyncTable();
   const Surface& s = display.surface;
   const Box wanted{area.left, area.top, area.right, area.bottom};
   const Box box = Intersect(wanted, s.Bounds());

@@ -132,6 +132,20 @@ TEST(DrawingBatch, HostPresentCallsGiveUpWhileAStepHoldsTheDisplay) {
   EXPECT_EQ(layer::gfx::DisplayWidth(*window.display), 20);
 }
 
+// A paint converts with the colours the palette shows now, also when no present has taken the
+// animation in since (a capture at the end, a paint of its own).
+TEST(DrawingBatch, ConvertAreaShowsThePaletteAsItIsNow) {
+  PaletteWindow window(4, 4);
+  HBRUSH brush = CreateSolidBrush(PALETTEINDEX(0));
+  RECT all{0, 0, 4, 4};
+  FillRect(window.dc, &all, brush);
+  DeleteObject(brush);
+  window.Animate(200);
+  std::vector<std::uint32_t> out(16);
+  ASSERT_TRUE(layer::gfx::ConvertArea(*window.display, {0, 0, 4, 4}, out.data(), 4 * 4).has_value());
+  EXPECT_EQ(out[5] & 0xffffff, 0xC80000u);
+}
+
 // Steps drawn back to back, each holding the display: a present that found it held gets in
 // before the next step, so the host keeps presenting at its own pace.
 TEST(DrawingBatch, BackToBackStepsLetAWantedPresentIn) {
