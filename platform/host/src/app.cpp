@@ -11,9 +11,9 @@
 
 #include "end_signals.h"
 #include "host/window.h"
-#include "layer/end_signals.h"
 #include "layer/automation.h"
 #include "layer/display_modes.h"
+#include "layer/end_signals.h"
 #include "layer/host.h"
 
 namespace layer::host::detail {

@@ -12,7 +12,6 @@
 
 #include "desktop_source.h"
 #include "end_signals.h"
-#include "layer/end_signals.h"
 #include "foreign_parent.h"
 #include "host/app.h"
 #include "host/widget.h"
@@ -39,6 +38,18 @@ void EnterSystemFolder() {
   if (length == 0 || length >= sizeof folder) return;
   CreateDirectoryA(folder, nullptr);
   if (!SetCurrentDirectoryA(folder)) std::fprintf(stderr, "savers: cannot enter the system folder %s\n", folder);
+}
+
+// The switches name another program's window to draw in (a preview area, a daemon's window).
+bool NamesWindow(const SaverCommand& command) {
+  return (command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded) && command.window.has_value();
+}
+
+// ... on an X11 display, where such a window can be looked for (headless there is none).
+bool NamesWindowOnX11(const SaverCommand& command) {
+  if (!NamesWindow(command)) return false;
+  App();
+  return !Headless() && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 // Puts a window's widget inside a foreign X11 window, filling it and following its size; the
@@ -76,7 +87,6 @@ void ReadSaverCommandLine(int argc, char** argv) {
   using namespace detail;
   Command() = ParseSaverArgs(args, std::getenv("XSCREENSAVER_WINDOW"));
   const SaverCommand& command = Command();
-  CatchEndSignals();
   if (command.named && (command.mode == SaverMode::Configure || command.mode == SaverMode::Password)) return;
   if (command.daemon) EnterSystemFolder();
   if (command.mode == SaverMode::Embedded) UseDaemonSnapshot(*command.window);
@@ -87,10 +97,7 @@ const SaverCommand& SaverCommandLine() { return detail::Command(); }
 bool OwnersWindowMissing(const char* program) {
   using namespace detail;
   const SaverCommand& command = Command();
-  const bool named = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
-  if (!named || !command.window) return false;
-  App();
-  if (Headless() || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  if (!NamesWindowOnX11(command)) return false;
   if (ForeignParent::Watch(*command.window)) return false;
   if (program == nullptr) return true;
   std::fprintf(stderr, "%s: there is no window 0x%llx to draw in\n", program,
@@ -101,12 +108,10 @@ bool OwnersWindowMissing(const char* program) {
 SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) : window_(window) {
   using namespace detail;
   const SaverCommand& command = Command();
-  const bool ownersWindow = command.mode == SaverMode::Preview || command.mode == SaverMode::Embedded;
-  if (ownersWindow && command.window) parent_ = EmbedInto(window, *command.window);
+  if (NamesWindow(command)) parent_ = EmbedInto(window, *command.window);
   // The owner's window went between the start and now (a preview closed as the saver
   // restarts): this window is never shown, and the saver ends.
-  const bool ownerGone = ownersWindow && command.window && !parent_ && !Headless() &&
-                         QGuiApplication::platformName() == QLatin1String("xcb");
+  const bool ownerGone = !parent_ && NamesWindowOnX11(command);
   if (ownerGone) {
     if (auto w = Find(window)) w->ownerGone = true;
   }

@@ -51,13 +51,21 @@ void Capture(const WindowPtr& window, const std::string& path) {
     std::fprintf(stderr, "savers: could not write the capture %s\n", path.c_str());
 }
 
-}  // namespace
-
-namespace {
-
 // An end asked for before the program had anything to close (a signal at its start): the
 // first window or box it shows is ended at once.
 bool gEndPending = false;
+
+// The SAVERS_RUN_MS clock, started once: by the first window or box that waits for a person.
+void StartRunClock() {
+  static bool started = false;
+  if (started || !OnGuiThread()) return;
+  auto ms = automation::Var("SAVERS_RUN_MS");
+  if (!ms) return;
+  started = true;
+  const long value = std::strtol(ms->c_str(), nullptr, 10);
+  QTimer::singleShot(static_cast<int>(std::clamp<long>(value, 0, 1L << 30)), QCoreApplication::instance(),
+                     [] { RequestEnd(); });
+}
 
 bool IsLayerWindow(const QWidget* widget) {
   for (const auto& window : AllWindows())
@@ -118,16 +126,6 @@ void NoteWaitingForAPerson() {
   }
 }
 
-void StartRunClock() {
-  static bool started = false;
-  if (started || !OnGuiThread()) return;
-  auto ms = automation::Var("SAVERS_RUN_MS");
-  if (!ms) return;
-  started = true;
-  const long value = std::strtol(ms->c_str(), nullptr, 10);
-  QTimer::singleShot(static_cast<int>(std::clamp<long>(value, 0, 1L << 30)), QCoreApplication::instance(),
-                     [] { RequestEnd(); });
-}
 
 }  // namespace layer::host::detail
 

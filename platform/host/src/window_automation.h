@@ -12,7 +12,6 @@ void NoteWindowCreated(const WindowPtr& window);
 // A top-level window or a box now waits for a person: the SAVERS_RUN_MS clock starts if it has
 // not, and an end asked for before there was anything to close ends it at once.
 void NoteWaitingForAPerson();
-void StartRunClock();
 // A top-level window is about to be destroyed: its controls are dumped and its last frame
 // captured.
 void NoteWindowClosing(const WindowPtr& window);

@@ -96,8 +96,8 @@ struct SaverCommand {
 
 // Reads the process's switches (and XSCREENSAVER_WINDOW); Init calls it with the program's
 // arguments. A saver started by a daemon is moved into the root's system folder (Windows starts
-// savers there), and from here on SIGTERM and SIGINT are caught for a saver: they end it as user
-// input does (see SaverWindowLink).
+// savers there). SIGTERM and SIGINT, caught from the program's first line
+// (layer/end_signals.h), end a saver as user input does (see SaverWindowLink).
 void ReadSaverCommandLine(int argc, char** argv);
 // The switches read last.
 const SaverCommand& SaverCommandLine();
