@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "config.h"
-#include "layer/registry_transaction.h"
 #include "module_table.h"
 #include "palette_engine.h"
 #include "saver.h"
@@ -175,11 +174,7 @@ void TestModuleAlone(int module) {
 void EndSettingsTest() {
   if (!TestPending) return;
   TestPending = 0;
-  layer::RunRegistryTransaction([]() -> LONG {
-    DeleteSavedSet(TestingSetName);
-    WriteSaverValue("Active", SavedActiveName);
-    return ERROR_SUCCESS;
-  });
+  EndTestingSet(SavedActiveName);
 }
 
 // ---- Control-source lists ----

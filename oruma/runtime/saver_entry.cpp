@@ -68,11 +68,7 @@ void OnDestroy() {
     RenderThread = nullptr;
   }
   if (TestSetInUse) {
-    layer::RunRegistryTransaction([]() -> LONG {
-      DeleteSavedSet(TestingSetName);
-      WriteSaverValue("Active", SavedActiveName);
-      return ERROR_SUCCESS;
-    });
+    EndTestingSet(SavedActiveName);
     TestSetInUse = 0;
   }
   Add(SoundBlock, saverCount, -1);

@@ -310,13 +310,13 @@ void WriteGeneralSettings(const char* setName) {
   WriteNumber(k, "AutoGain", 4, Get(b, AutoGain));
 }
 
-// The set's some 600 values and "Active" are one registry transaction: a kill or a logout at
-// any moment leaves the old set or the new one, and "Active" naming a set that exists.
 bool ValidSetName(const char* setName) {
   return setName != nullptr && setName[0] != '\0' && std::strlen(setName) <= SetNameLimit &&
          std::strchr(setName, '\\') == nullptr;
 }
 
+// The set's some 600 values and "Active" are one registry transaction: a kill or a logout at
+// any moment leaves the old set or the new one, and "Active" naming a set that exists.
 int SaveCurrentSet(const char* setName) {
   if (!ValidSetName(setName)) return 0;
   int saved = 0;
@@ -330,6 +330,14 @@ int SaveCurrentSet(const char* setName) {
     return ERROR_SUCCESS;
   });
   return saved;
+}
+
+void EndTestingSet(const char* activeBefore) {
+  layer::RunRegistryTransaction([activeBefore]() -> LONG {
+    DeleteSavedSet(TestingSetName);
+    WriteSaverValue("Active", activeBefore);
+    return ERROR_SUCCESS;
+  });
 }
 
 int DeleteSavedSet(const char* setName) {

@@ -39,6 +39,9 @@ void WritePaletteSettings(const struct PaletteAnimator* palette, const char* set
 void WriteGeneralSettings(const char* setName);
 int SaveCurrentSet(const char* setName);
 int DeleteSavedSet(const char* setName);
+// The end of a settings test: "Testing Current Settings" goes and "Active" names `activeBefore`
+// again, in one transaction.
+void EndTestingSet(const char* activeBefore);
 void WriteGeneratedSet(int module, const char* setName, int seconds, int shifted, int effect);
 void WritePresetSets();
 bool SetContainsRandom(const char* setName);

@@ -29,6 +29,23 @@ class OrumaSaverRun : public OrumaTest {
     return support::ReadText(file);
   }
 
+  // Runs the saver on a settings file from the command line, with "[D] Star" active before.
+  int RunFile(const SettingsFileWriter& file, const std::string& name, int runMs) {
+    ApplyDefaults();
+    LoadModules();
+    WriteSaverValue("Active", "[D] Star");
+    file.Save(dir() / name);
+    layer::ResetRegistryForTesting();
+    return Run({"/S", (dir() / name).string()}, runMs);
+  }
+  // After such a run: "[D] Star" is active again, and no test set is left.
+  static void ExpectActiveSetRestored() {
+    char active[260];
+    ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
+    EXPECT_STREQ(active, "[D] Star");
+    EXPECT_FALSE(KeyExists(SetPath(TestingSetName)));
+  }
+
   int exports_ = 0;
   std::map<std::string, std::string> env_ = support::Headless("320x240");
 
@@ -90,20 +107,12 @@ TEST_F(OrumaSaverRun, RunsBothThreadsEndsWithinTheJoinsAndLeavesTheRegistryAsDes
 }
 
 TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
-  ApplyDefaults();
-  LoadModules();
-  WriteSaverValue("Active", "[D] Star");
   // A file holding the Stain module and a palette.
   SettingsFileWriter file;
   file.Dword("Modules\\Stain", "Control0", 3);
   file.Dword("", "ShowName", 1);
-  file.Save(dir() / "Calm.ORU");
-  layer::ResetRegistryForTesting();
-  ASSERT_EQ(Run({"/S", (dir() / "Calm.ORU").string()}, 1200), 0);
-  char active[260];
-  ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
-  EXPECT_STREQ(active, "[D] Star");
-  EXPECT_FALSE(KeyExists(SetPath(TestingSetName)));
+  ASSERT_EQ(RunFile(file, "Calm.ORU", 1200), 0);
+  ExpectActiveSetRestored();
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), 0x00030000u);
 }
 
@@ -160,20 +169,12 @@ TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey)
 // A file the import refuses part-way (here a record whose key path climbs out of the set) is not
 // shown, and leaves no part of a set behind: the saver runs the active set, which stays active.
 TEST_F(OrumaSaverRun, ASettingsFileRefusedPartWayLeavesNoSetBehind) {
-  ApplyDefaults();
-  LoadModules();
-  WriteSaverValue("Active", "[D] Star");
   SettingsFileWriter file;
   file.Dword("Modules\\Stain", "Control0", 3);
   file.Dword("Modules\\\\Stain", "Control1", 4);
   file.Dword("", "ShowName", 1);
-  file.Save(dir() / "Half.ORU");
-  layer::ResetRegistryForTesting();
-  ASSERT_EQ(Run({"/S", (dir() / "Half.ORU").string()}, 600), 0);
-  char active[260];
-  ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
-  EXPECT_STREQ(active, "[D] Star");
-  EXPECT_FALSE(KeyExists(SetPath(TestingSetName)));
+  ASSERT_EQ(RunFile(file, "Half.ORU", 600), 0);
+  ExpectActiveSetRestored();
 }
 
 TEST_F(OrumaSaverRun, ABlockOfAnotherLayoutStopsTheSaverBeforeItsWindow) {
