@@ -144,9 +144,9 @@ class HexBytes {
           if (digit < 0) return false;
           value_ = digit;
           digits_ = 1;
-          state_ = kDigits;
+          state_ = kInDigits;
           break;
-        case kDigits:
+        case kInDigits:
           if (digit >= 0) {
             if (++digits_ > 2) return false;
             value_ = value_ << 4 | digit;
@@ -175,7 +175,7 @@ class HexBytes {
   }
 
  private:
-  enum State { kItem, kDigits, kAfterItem };
+  enum State { kItem, kInDigits, kAfterItem };
   std::vector<BYTE>* out_;
   State state_ = kItem;
   int value_ = 0;

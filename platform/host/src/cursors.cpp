@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,9 +22,22 @@
 
 namespace layer::host::detail {
 
-std::atomic<POINT> gLastCursor{POINT{0, 0}};
+namespace {
 
-POINT LastCursorPos() { return gLastCursor.load(); }
+// The two coordinates packed into one word, which every compiler loads and stores lock-free.
+std::atomic<std::uint64_t> gLastCursor{0};
+
+void RememberCursorPos(POINT p) {
+  gLastCursor.store((std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) | static_cast<std::uint32_t>(p.y),
+                    std::memory_order_relaxed);
+}
+
+}  // namespace
+
+POINT LastCursorPos() {
+  const std::uint64_t packed = gLastCursor.load(std::memory_order_relaxed);
+  return POINT{static_cast<LONG>(packed >> 32), static_cast<LONG>(packed & 0xFFFFFFFFu)};
+}
 
 namespace {
 
@@ -217,6 +231,6 @@ BOOL GetCursorPos(LPPOINT lpPoint) {
   QPoint p = OnGuiThread() && !Headless() ? QCursor::pos() : QPoint(0, 0);
   lpPoint->x = p.x();
   lpPoint->y = p.y();
-  layer::host::detail::gLastCursor.store(*lpPoint);
+  layer::host::detail::RememberCursorPos(*lpPoint);
   return TRUE;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <atomic>
 
 #include "win/user.h"
 
@@ -12,7 +11,6 @@ QIcon IconOf(HICON icon);
 
 // Where GetCursorPos last found the cursor. Asking the display server costs a round trip, so
 // messages that are not input (timers, paints, posted messages) take this one for their `pt`.
-extern std::atomic<POINT> gLastCursor;
 POINT LastCursorPos();
 
 }  // namespace layer::host::detail
