@@ -151,8 +151,7 @@ int ClampTypedValue(HWND page, int editId, int sliderId, int minimum, int maximu
 
 void RunSettingsTest() {
   TestPending = 1;
-  SavedActiveName[0] = '\0';
-  ReadSaverValue("Active", SavedActiveName, 128);
+  ReadActiveBeforeTest(SavedActiveName, sizeof SavedActiveName);
   SaveCurrentSet(TestingSetName);
   char path[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, path, sizeof path);

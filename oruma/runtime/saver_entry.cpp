@@ -7,7 +7,6 @@
 
 #include "layer/host.h"
 #include "layer/process.h"
-#include "layer/registry_transaction.h"
 #include "saver.h"
 #include "settings_file.h"
 #include "settings_store.h"
@@ -34,16 +33,7 @@ LRESULT OnCreate() {
   for (std::size_t i = 2; i < words.size(); ++i) file += (i > 2 ? " " : "") + words[i];
   // Only a full-screen run shows a file; the third word of a preview is its window.
   if (!file.empty() && layer::host::SaverCommandLine().mode == layer::host::SaverMode::Run) {
-    // One transaction: the set left behind by a run that died goes, and the file's set comes
-    // with "Active" naming it, or (a file refused) nothing changes at all.
-    layer::RunRegistryTransaction([&]() -> LONG {
-      DeleteSavedSet(TestingSetName);
-      if (!ImportSettingsFile(TestingSetName, file.c_str())) return ERROR_INVALID_DATA;
-      ReadSaverValue("Active", SavedActiveName, sizeof SavedActiveName);
-      WriteSaverValue("Active", TestingSetName);
-      TestSetInUse = 1;
-      return ERROR_SUCCESS;
-    });
+    if (TakeFileAsTestingSet(file.c_str(), SavedActiveName, sizeof SavedActiveName)) TestSetInUse = 1;
   }
 
   WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, SaverVersion);

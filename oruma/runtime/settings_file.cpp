@@ -225,3 +225,24 @@ int ImportSettingsFile(const char* setName, const char* fileName) {
   });
   return result;
 }
+
+int ReplaceSetFromFile(const char* setName, const char* fileName) {
+  int result = 0;
+  layer::RunRegistryTransaction([&]() -> LONG {
+    DeleteSavedSet(setName);
+    result = ImportSettingsFile(setName, fileName);
+    return result ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+  });
+  return result;
+}
+
+int TakeFileAsTestingSet(const char* fileName, char* activeBefore, DWORD size) {
+  int result = 0;
+  layer::RunRegistryTransaction([&]() -> LONG {
+    if (!ReplaceSetFromFile(TestingSetName, fileName)) return ERROR_INVALID_DATA;
+    ReadActiveBeforeTest(activeBefore, size);
+    result = WriteSaverValue("Active", TestingSetName) ? 1 : 0;
+    return result ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  });
+  return result;
+}

@@ -31,8 +31,18 @@ int WriteSettingsFile(const char* keyPath, const char* fileName);
 
 // Imports the file's records into the saved set `setName` (values already in the set and not
 // in the file stay). Nonzero on success; 0 when the file cannot be opened, is not a settings
-// file, or holds a record that could not be applied.
+// file, or holds a record that could not be applied (the others still apply).
 int ImportSettingsFile(const char* setName, const char* fileName);
+
+// Replaces the saved set `setName` by the file's records, in one transaction: afterwards the
+// set is the file's, or (a file refused) the one before. Nonzero when it is the file's.
+int ReplaceSetFromFile(const char* setName, const char* fileName);
+
+// Shows a settings file in a full-screen run: the set "Testing Current Settings" (one left by a
+// run that died included) becomes the file's set and "Active" names it, the name "Active" held
+// landing in `activeBefore` (`size` bytes). One transaction; a file refused changes nothing.
+// Nonzero when the file's set is active.
+int TakeFileAsTestingSet(const char* fileName, char* activeBefore, DWORD size);
 
 // Asks for a settings file and imports it as the saved set named after the file (asking before
 // an existing set is replaced); the name lands in `nameBuffer` (128 bytes) and the main page's

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "layer/registry_transaction.h"
 #include "registry_values.h"
 #include "settings_file.h"
 #include "settings_store.h"
@@ -106,14 +105,8 @@ int ImportSettingsFileInteractive(HWND page, char* nameBuffer) {
   CloseHandle(file);
   if (got != 4 || magic[0] != 0x00 || magic[1] != 0x42 || magic[2] != 0x00 || magic[3] != 0x42) return 0;
 
-  // The old set goes and the file's comes in one transaction.
-  int imported = 0;
-  layer::RunRegistryTransaction([&]() -> LONG {
-    DeleteSavedSet(name);
-    imported = ImportSettingsFile(name, path);
-    return ERROR_SUCCESS;
-  });
-  if (!imported) return 0;
+  // The old set goes and the file's comes in one transaction; a file refused keeps the old one.
+  if (!ReplaceSetFromFile(name, path)) return 0;
 
   std::snprintf(nameBuffer, SetNameLimit + 1, "%.*s", SetNameLimit, name);
   if (page != nullptr && SendDlgItemMessageA(page, SavedSetList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

@@ -332,6 +332,13 @@ int SaveCurrentSet(const char* setName) {
   return saved;
 }
 
+void ReadActiveBeforeTest(char* name, DWORD size) {
+  if (size == 0) return;
+  name[0] = '\0';
+  ReadSaverValue("Active", name, size);
+  if (std::strcmp(name, TestingSetName) == 0) std::snprintf(name, size, "%s", SoundSetName);
+}
+
 void EndTestingSet(const char* activeBefore) {
   layer::RunRegistryTransaction([activeBefore]() -> LONG {
     DeleteSavedSet(TestingSetName);

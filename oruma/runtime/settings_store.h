@@ -39,6 +39,10 @@ void WritePaletteSettings(const struct PaletteAnimator* palette, const char* set
 void WriteGeneralSettings(const char* setName);
 int SaveCurrentSet(const char* setName);
 int DeleteSavedSet(const char* setName);
+// The name "Active" holds as a settings test starts, the one to name again at its end: a test
+// set left active by a run that died gives the set a load falls back to, since that test set
+// goes. Empty when "Active" is missing.
+void ReadActiveBeforeTest(char* name, DWORD size);
 // The end of a settings test: "Testing Current Settings" goes and "Active" names `activeBefore`
 // again, in one transaction.
 void EndTestingSet(const char* activeBefore);

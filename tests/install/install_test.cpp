@@ -2,6 +2,8 @@
 // runs the real program with scripted answers, and checks the files, the registry and the
 // message boxes it logged.
 
+#include <sys/stat.h>
+
 #include <QJsonObject>
 #include <algorithm>
 #include <cstdlib>
@@ -148,6 +150,15 @@ TEST_F(UnInstallTest, AnsweringNoChangesNothing) {
   EXPECT_EQ(boxes[0].buttons, "yesno");
   EXPECT_EQ(boxes[0].icon, "question");
   EXPECT_EQ(Snapshot(), before);
+}
+
+// A pipe at SYSTEM.INI is passed over, as a file that cannot be written: the rest goes.
+TEST_F(UnInstallTest, APipeAtSystemIniHoldsNothingUp) {
+  fs::remove(C("WINDOWS/SYSTEM.INI"));
+  ASSERT_EQ(mkfifo(C("WINDOWS/SYSTEM.INI").c_str(), 0600), 0);
+  EXPECT_EQ(Run(UNINSTALL_PROGRAM, "", "yes"), 1u);
+  EXPECT_FALSE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
+  EXPECT_TRUE(fs::is_fifo(C("WINDOWS/SYSTEM.INI")));
 }
 
 TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
@@ -460,6 +471,15 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   EXPECT_EQ(ReadDefaultString(HKEY_CLASSES_ROOT, "Oruma\\DefaultIcon", ""), "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR,2");
   const auto sets = SavedSets();
   for (const auto& set : kShippedSets) EXPECT_NE(std::find(sets.begin(), sets.end(), set), sets.end()) << set;
+}
+
+TEST_F(OrumaSetupTest, APipeAtSystemIniHoldsNothingUp) {
+  fs::create_directories(C("WINDOWS"));
+  ASSERT_EQ(mkfifo(C("WINDOWS/SYSTEM.INI").c_str(), 0600), 0);
+  EXPECT_EQ(Setup("next,next,finish"), 0u);
+  EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/ORUMA.SCR")));
+  EXPECT_TRUE(fs::is_fifo(C("WINDOWS/SYSTEM.INI")));
+  EXPECT_TRUE(LauncherRan());
 }
 
 TEST_F(OrumaSetupTest, ANewcomerRunsTheInstalledSaverAndOpensASettingsFile) {

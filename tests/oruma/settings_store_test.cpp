@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -311,44 +312,88 @@ TEST_F(SettingsStoreTest, ReadSaverValueFailsCleanlyOnLongOrMissingValues) {
 
 namespace {
 
-// A process saving one set again and again is killed at 30 moments: each time the set is whole
-// (its general values, its palette and its two modules complete) and "Active" names it, or the
-// set is the one before and "Active" still names that.
-TEST_F(SettingsStoreTest, AKillAtAnyMomentOfASaveLeavesTheOldSetOrTheNewOne) {
+// The writers of a saved set, each run again and again in a child that is killed at a random
+// moment. `set` is the set it writes.
+struct SetWriter {
+  const char* what;
+  const char* set;
+  void (*write)(int n, const std::filesystem::path& fileA, const std::filesystem::path& fileB);
+};
+
+const SetWriter SetWriters[] = {
+    {"Save", "Mine",
+     [](int n, auto&, auto&) {
+       ModuleTable[ModuleStar].value[0] = n % 99;
+       SaveCurrentSet("Mine");
+     }},
+    {"OK", ScratchSetName,
+     [](int n, auto&, auto&) {
+       ModuleTable[ModuleStar].value[0] = n % 99;
+       SaveCurrentSet(ScratchSetName);
+     }},
+    // The configuration's Import: the set by the file's name is replaced.
+    {"Import", "Mine",
+     [](int n, const auto& fileA, const auto& fileB) { ReplaceSetFromFile("Mine", (n % 2 ? fileA : fileB).c_str()); }},
+    // The saver's command-line file, shown and undone as a run starts and ends.
+    {"command-line file", TestingSetName,
+     [](int n, const auto& fileA, const auto& fileB) {
+       char before[128];
+       if (TakeFileAsTestingSet((n % 2 ? fileA : fileB).c_str(), before, sizeof before)) EndTestingSet(before);
+     }},
+};
+
+// Each writer is killed at 100 moments, SIGKILL and SIGTERM in turn: every time its set is
+// whole (general values, palette and its two modules complete) or, where the writer removes
+// or has not yet made it, absent; and "Active" names a set that exists.
+TEST_F(SettingsStoreTest, AKillAtAnyMomentOfAWriterLeavesTheOldSetOrTheNewOne) {
   ApplyDefaults();
   LoadModules();
-  ASSERT_TRUE(WriteSaverValue("Active", "[D] Star"));
-  const std::string set = SetPath("Mine");
-  std::mt19937 random(31);
-  for (int round = 0; round < 30; ++round) {
-    layer::ResetRegistryForTesting();  // no connection may cross the fork
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::memset(ModuleActive, 0, sizeof ModuleActive);
-      ModuleActive[ModuleBezier] = ModuleActive[ModuleStar] = 1;
-      for (int n = 0;; ++n) {
-        ModuleTable[ModuleStar].value[0] = n % 99;
-        SaveCurrentSet("Mine");
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
-    kill(child, round % 2 == 0 ? SIGKILL : SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    layer::ResetRegistryForTesting();
+  std::memset(ModuleActive, 0, sizeof ModuleActive);
+  ModuleActive[ModuleBezier] = ModuleActive[ModuleStar] = 1;
+  // Two files of the same set with different values, so that an import always changes it.
+  const auto fileA = dir() / "a.ORU", fileB = dir() / "b.ORU";
+  ASSERT_TRUE(SaveCurrentSet("Source"));
+  ASSERT_TRUE(WriteSettingsFile(SetPath("Source").c_str(), fileA.c_str()));
+  ModuleTable[ModuleStar].value[0] = 7;
+  ASSERT_TRUE(SaveCurrentSet("Source"));
+  ASSERT_TRUE(WriteSettingsFile(SetPath("Source").c_str(), fileB.c_str()));
+  ASSERT_TRUE(DeleteSavedSet("Source"));
 
-    char active[128] = "";
-    ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active)) << "round " << round;
-    if (std::string(active) == "[D] Star") {
-      EXPECT_EQ(ValueCount(set), -1) << "round " << round << ": a set came without \"Active\"";
-      continue;
+  std::mt19937 random(31);
+  for (const SetWriter& writer : SetWriters) {
+    ASSERT_TRUE(WriteSaverValue("Active", "[D] Star"));
+    for (int round = 0; round < 100; ++round) {
+      SCOPED_TRACE(std::string(writer.what) + ", round " + std::to_string(round));
+      layer::ResetRegistryForTesting();  // no connection may cross the fork
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // A catcher installed by an earlier test would keep SIGTERM from ending the child.
+        std::signal(SIGTERM, SIG_DFL);
+        for (int n = 0;; ++n) writer.write(n, fileA, fileB);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
+      kill(child, round % 2 == 0 ? SIGKILL : SIGTERM);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      layer::ResetRegistryForTesting();
+
+      char active[128] = "";
+      ASSERT_TRUE(ReadSaverValue("Active", active, sizeof active));
+      if (std::string(active) != writer.set) {
+        EXPECT_TRUE(KeyExists(SetPath(active))) << "\"Active\" names " << active;
+      }
+      const std::string set = SetPath(writer.set);
+      if (ValueCount(set) == -1) {
+        EXPECT_STRNE(active, writer.set) << "\"Active\" names a set that is gone";
+        continue;
+      }
+      EXPECT_EQ(ValueCount(set), 9);
+      EXPECT_EQ(ValueCount(set + "\\Palette"), 41);
+      EXPECT_EQ(ValueCount(ModulePath(writer.set, "Bezier")), 50);
+      EXPECT_EQ(ValueCount(ModulePath(writer.set, "Star")), 50);
+      if (HasFailure()) return;
     }
-    ASSERT_STREQ(active, "Mine") << "round " << round;
-    EXPECT_EQ(ValueCount(set), 9) << "round " << round;
-    EXPECT_EQ(ValueCount(set + "\\Palette"), 41) << "round " << round;
-    EXPECT_EQ(ValueCount(ModulePath("Mine", "Bezier")), 50) << "round " << round;
-    EXPECT_EQ(ValueCount(ModulePath("Mine", "Star")), 50) << "round " << round;
   }
 }
 

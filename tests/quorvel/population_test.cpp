@@ -105,6 +105,19 @@ TEST_F(Population, NewIdentitiesAfterALoadAreNoneOfTheLoadedOnes) {
     if (const Biot* b = env_->Slots[i]) highest = std::max({highest, b->OwnId, b->ParentId});
   ASSERT_GT(highest, 0);
   for (int n = 0; n < 10; ++n) EXPECT_GT(NextIdentity(env_.get()), highest);
+
+  // The loaded world lives on: newborns never take a living biot's identity.
+  env_->oneColor = env_->twoColor = env_->threeColor = 1;
+  const int firstNew = env_->NextId;
+  for (int frame = 0; frame < 3000; ++frame) {
+    RunFrame(env_.get());
+    std::vector<int> ids;
+    for (int i = 0; i < env_->SlotsInUse; ++i)
+      if (const Biot* b = env_->Slots[i]) ids.push_back(b->OwnId);
+    std::sort(ids.begin(), ids.end());
+    ASSERT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two living biots share an id, frame " << frame;
+  }
+  EXPECT_GT(env_->NextId, firstNew) << "no biot was born, so no identity was tested";
 }
 
 TEST_F(Population, FourHundredNinetyNineLoadAndFiveHundredStartNew) {

@@ -1,6 +1,7 @@
 // Quor30.scr end to end: the real program headless in a fresh root, ended as by a key press.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <cstdlib>
@@ -73,6 +74,17 @@ TEST_F(Quor30Run, APopulationSavedAtTheEndIsLoadedByTheNextRun) {
   for (int id : Ids(second)) kept += before.count(id) ? 1 : 0;
   EXPECT_GE(kept, 1) << "the second run did not start from the stored biots";
   EXPECT_EQ(Get("startNew"), 0);  // loading does not touch the settings file
+}
+
+// A pipe where the settings file should be is no settings file: the saver runs with its
+// defaults instead of waiting for a writer, and leaves the pipe as it was.
+TEST_F(Quor30Run, APipeAtTheSettingsFileRunsTheDefaults) {
+  const auto ini = driveC() / "WINDOWS" / "control.ini";
+  std::filesystem::remove(ini);
+  ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+  EXPECT_EQ(Run("/s", 500), 0);
+  EXPECT_GE(Population().size(), 4u + 534u);
+  EXPECT_TRUE(std::filesystem::is_fifo(ini));
 }
 
 TEST_F(Quor30Run, TheSavedSettingsAreUsedAndTheDialogWritesThemBack) {

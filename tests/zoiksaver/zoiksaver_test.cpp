@@ -194,6 +194,16 @@ TEST_F(ZoikSaverRun, UnreadablePopulationStartsAfresh) {
   EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
 }
 
+// Its speed comes from WIN.INI; a pipe there gives the default speed, not a saver that waits.
+TEST_F(ZoikSaverRun, APipeAtWinIniRunsAtTheDefaultSpeed) {
+  const auto ini = driveC() / "WINDOWS" / "WIN.INI";
+  fs::create_directories(ini.parent_path());
+  ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+  EXPECT_EQ(Run("/s", 5), 0);
+  EXPECT_GT(FirstNumber(Text("Zoikling.dat")), kFreshAfterARun);
+  EXPECT_TRUE(fs::is_fifo(ini));
+}
+
 TEST_F(ZoikSaverRun, UnwritablePopulationEndsWithCodeTwo) {
   fs::create_directory(dir() / "Zoikling.dat");  // a folder counts as no file, and cannot be replaced
   EXPECT_EQ(Run("/s", 5), 2);
