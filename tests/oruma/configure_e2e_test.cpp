@@ -6,6 +6,7 @@
 
 #include "oruma_fixture.h"
 #include "program.h"
+#include "wait.h"
 #include "win/system.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(ConfigureRun, PreviewTestsTheSettingsAndComingBackRestoresActive) {
   EXPECT_FALSE(KeyExists(SetPath("Testing Current Settings")));
   EXPECT_EQ(Active(), before);
   // The test saver ends before its root goes away.
-  Sleep(2500);
+  EXPECT_TRUE(support::WaitUntil([&] { return !support::AnyProgramRunsIn(root()); }, 30000));
 }
 
 TEST_F(ConfigureRun, ModuleRowsClampTypedValuesAndFollowTheirSource) {

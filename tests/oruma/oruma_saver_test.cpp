@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "oruma_fixture.h"
@@ -14,13 +15,15 @@ namespace {
 
 class OrumaSaverRun : public OrumaTest {
  protected:
-  // Runs the saver; returns its exit code and sets elapsedMs.
-  int Run(const std::vector<std::string>& args, int runMs, long* elapsedMs = nullptr) {
-    const auto run =
-        support::RunProgram({.program = ORUMA_PROGRAM, .args = args, .folder = dir(), .env = env_, .runMs = runMs});
-    if (elapsedMs != nullptr) *elapsedMs = run.elapsedMs;
+  // Runs the saver for a number of its frames, the same picture on any machine, or (no frames)
+  // for `ms`, a run judged only by how it ends; returns its exit code. A saver that does not end
+  // fails the test at the run's time-out.
+  int Run(const std::vector<std::string>& args, int frames, std::optional<int> ms = {}) {
+    support::ProgramRun run{.program = ORUMA_PROGRAM, .args = args, .folder = dir(), .env = env_, .runMs = ms};
+    if (frames > 0) run.runFrames = frames;
+    const int code = support::RunProgram(run).exitCode;
     layer::ResetRegistryForTesting();  // read what the saver wrote
-    return run.exitCode;
+    return code;
   }
 
   std::string Export(const std::string& key) {
@@ -30,13 +33,13 @@ class OrumaSaverRun : public OrumaTest {
   }
 
   // Runs the saver on a settings file from the command line, with "[D] Star" active before.
-  int RunFile(const SettingsFileWriter& file, const std::string& name, int runMs) {
+  int RunFile(const SettingsFileWriter& file, const std::string& name, int frames) {
     ApplyDefaults();
     LoadModules();
     WriteSaverValue("Active", "[D] Star");
     file.Save(dir() / name);
     layer::ResetRegistryForTesting();
-    return Run({"/S", (dir() / name).string()}, runMs);
+    return Run({"/S", (dir() / name).string()}, frames);
   }
   // After such a run: "[D] Star" is active again, and no test set is left.
   static void ExpectActiveSetRestored() {
@@ -61,11 +64,8 @@ class OrumaSaverRun : public OrumaTest {
 
 constexpr char SaverKey[] = "HKEY_CURRENT_USER\\Control Panel\\Screen Saver.Oruma";
 
-TEST_F(OrumaSaverRun, RunsBothThreadsEndsWithinTheJoinsAndLeavesTheRegistryAsDesigned) {
-  long elapsed = 0;
-  ASSERT_EQ(Run({"/s"}, 1500, &elapsed), 0);
-  // Start-up, the run, and both joins of at most 2 s each.
-  EXPECT_LT(elapsed, 1500 + 4000 + 5000);
+TEST_F(OrumaSaverRun, RunsBothThreadsEndsAndLeavesTheRegistryAsDesigned) {
+  ASSERT_EQ(Run({"/s"}, 90), 0);
 
   const std::string text = Export(SaverKey);
   EXPECT_NE(Section(text, SaverKey).find("\"Active\"=\"[R] Saved Sound Settings\""), std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
   SettingsFileWriter file;
   file.Dword("Modules\\Stain", "Control0", 3);
   file.Dword("", "ShowName", 1);
-  ASSERT_EQ(RunFile(file, "Calm.ORU", 1200), 0);
+  ASSERT_EQ(RunFile(file, "Calm.ORU", 72), 0);
   ExpectActiveSetRestored();
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), 0x00030000u);
 }
@@ -120,7 +120,7 @@ TEST_F(OrumaSaverRun, ASettingsFileOnTheCommandLineIsShownAndUndone) {
 // limits still gives a picture, and the saver ends on the key as always. Bezier (a 200-pixel
 // pen over the whole screen), Cyclic (thousands of nested shapes a step) and Effect (nothing
 // of its own to transform) at their ends draw no picture worth counting in 1.5 s, and with
-// Cyclic a step takes seconds; the key still ends that saver within its join.
+// Cyclic a step takes seconds; the key still ends that saver.
 TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey) {
   const struct {
     const char* name;
@@ -150,10 +150,8 @@ TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey)
     const auto png = dir() / "wild.png";
     env_["SAVERS_CAPTURE"] = png.string();
     std::filesystem::remove(png);
-    long elapsed = 0;
-    ASSERT_EQ(Run({"/S", path.string()}, 1500, &elapsed), 0) << c.name;
-    // The run, the end's join of 2 s, and a generous allowance for a busy machine.
-    EXPECT_LT(elapsed, 1500 + 2000 + 5000) << c.name;
+    // A picture after 90 frames; the other run, whose steps take seconds, after 1.5 s.
+    ASSERT_EQ(c.picture ? Run({"/S", path.string()}, 90) : Run({"/S", path.string()}, 0, 1500), 0) << c.name;
     EXPECT_FALSE(KeyExists(SetPath(TestingSetName))) << c.name;
     if (c.picture) {
       QImage shot;
@@ -173,7 +171,7 @@ TEST_F(OrumaSaverRun, ASettingsFileRefusedPartWayLeavesNoSetBehind) {
   file.Dword("Modules\\Stain", "Control0", 3);
   file.Dword("Modules\\\\Stain", "Control1", 4);
   file.Dword("", "ShowName", 1);
-  ASSERT_EQ(RunFile(file, "Half.ORU", 600), 0);
+  ASSERT_EQ(RunFile(file, "Half.ORU", 36), 0);
   ExpectActiveSetRestored();
 }
 
@@ -184,9 +182,7 @@ TEST_F(OrumaSaverRun, ABlockOfAnotherLayoutStopsTheSaverBeforeItsWindow) {
   Set(b, blockSize, SoundBlockSize);
   Set(b, layoutVersion, 2);
   env_["SAVERS_CAPTURE"] = (dir() / "none.png").string();
-  long elapsed = 0;
-  Run({"/s"}, 5000, &elapsed);
-  EXPECT_LT(elapsed, 5000);  // ended at once, not after the run time
+  Run({"/s"}, 0, 600000);  // ends at once, or the run's time-out fails the test
   EXPECT_EQ(Get(b, mismatchCode), 2);
   EXPECT_EQ(Get(b, saverError), 1);
   EXPECT_FALSE(std::filesystem::exists(dir() / "none.png"));

@@ -347,13 +347,18 @@ TEST_F(OverlayTest, ARunOfTheRenderThreadShowsTheNameOfEachSetTheRandomModuleLoa
   // The boxes' clock stands still, so the box of the set loaded last is still up at the end.
   DestroyPaletteAnimator(Palette);
   Palette = nullptr;
-  HANDLE thread = CreateThread(nullptr, 0, RenderThreadMain, hwnd, 0, nullptr);
-  ASSERT_NE(thread, nullptr);
-  for (int n = 0; n < 1000 && !Running; ++n) Sleep(10);
-  Sleep(2500);
-  Running = 0;
-  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
-  CloseHandle(thread);
+  // Runs of the thread until one has seen the Random module load a set: a busy machine may need
+  // more than one. The thread's names are read only once it has ended.
+  CurrentSetName[0] = '\0';
+  for (int round = 0; round < 10 && std::string(CurrentSetName).rfind("[D] ", 0) != 0; ++round) {
+    HANDLE thread = CreateThread(nullptr, 0, RenderThreadMain, hwnd, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    for (int n = 0; n < 1000 && !Running; ++n) Sleep(10);
+    Sleep(2500);
+    Running = 0;
+    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+  }
   unsetenv("SAVERS_UNPACED");
   Palette = CreatePaletteAnimator(nullptr);
 

@@ -32,14 +32,17 @@ class Quor30Run : public FreshRoot {
   static int Get(const char* key) {
     return static_cast<int>(GetPrivateProfileIntA("Screen Saver.Quorvel 3.0", key, -999, "control.ini"));
   }
-  int Run(const std::string& args, int runMs = 1500, std::optional<std::string> answers = {}) {
-    return support::RunProgram({.program = QUOR30_PROGRAM,
-                                .args = {args},
-                                .folder = dir(),
-                                .env = env_,
-                                .answers = answers,
-                                .runMs = runMs,
-                                .timeoutMs = 120000})
+  // Runs the saver for a number of its frames, each one step of the simulation, seeded: the
+  // same population on any machine. Returns its exit code.
+  int Run(const std::string& args, int frames = 90) {
+    return support::RunProgram(
+               {.program = QUOR30_PROGRAM, .args = {args}, .folder = dir(), .env = env_, .runFrames = frames})
+        .exitCode;
+  }
+  // The settings dialog, answered.
+  int Configure(const std::string& answers) {
+    return support::RunProgram(
+               {.program = QUOR30_PROGRAM, .args = {"/c"}, .folder = dir(), .env = env_, .answers = answers})
         .exitCode;
   }
   std::map<std::string, std::string> env_ = support::Headless("800x600");
@@ -67,7 +70,7 @@ TEST_F(Quor30Run, APopulationSavedAtTheEndIsLoadedByTheNextRun) {
   EXPECT_GE(count, 1);
 
   Set("startNew", "0");
-  EXPECT_EQ(Run("/s", 800), 0);
+  EXPECT_EQ(Run("/s", 48), 0);
   const Bytes second = Population();
   int kept = 0;
   const std::set<int> before = Ids(first);
@@ -82,7 +85,7 @@ TEST_F(Quor30Run, APipeAtTheSettingsFileRunsTheDefaults) {
   const auto ini = driveC() / "WINDOWS" / "control.ini";
   std::filesystem::remove(ini);
   ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
-  EXPECT_EQ(Run("/s", 500), 0);
+  EXPECT_EQ(Run("/s", 30), 0);
   EXPECT_GE(Population().size(), 4u + 534u);
   EXPECT_TRUE(std::filesystem::is_fifo(ini));
 }
@@ -90,11 +93,11 @@ TEST_F(Quor30Run, APipeAtTheSettingsFileRunsTheDefaults) {
 TEST_F(Quor30Run, TheSavedSettingsAreUsedAndTheDialogWritesThemBack) {
   Set("population", "1");
   Set("chance", "-1");
-  EXPECT_EQ(Run("/s", 500), 0);
+  EXPECT_EQ(Run("/s", 30), 0);
   const Bytes saved = Population();
   ASSERT_GE(saved.size(), 4u);
   EXPECT_LE(I32(saved, 0), 3);  // one biot and perhaps its first young
-  EXPECT_EQ(Run("/c", 5000, "ok"), 0);
+  EXPECT_EQ(Configure("ok"), 0);
   EXPECT_EQ(Get("chance"), 0);  // 41 matches no entry: "None" was shown and stored
   EXPECT_EQ(Get("population"), 1);
   EXPECT_EQ(Get("friction"), 5);
@@ -104,7 +107,7 @@ TEST_F(Quor30Run, TheSavedSettingsAreUsedAndTheDialogWritesThemBack) {
 TEST_F(Quor30Run, TheLastFrameShowsBiots) {
   const auto picture = dir() / "frame.png";
   env_["SAVERS_CAPTURE"] = picture.string();
-  EXPECT_EQ(Run("/s", 1500), 0);
+  EXPECT_EQ(Run("/s"), 0);
   QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull());
   int lit = 0;

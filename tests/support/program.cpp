@@ -32,6 +32,30 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
+bool AnyProgramRunsIn(const fs::path& root) {
+  const std::string wanted = "SAVERS_ROOT=" + root.string();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(getpid())) continue;
+    // The environment is a list of zero-terminated variables; another user's cannot be read.
+    const std::string environment = ReadText(entry.path() / "environ");
+    for (std::size_t at = 0; at < environment.size();) {
+      const std::size_t end = environment.find('\0', at);
+      if (environment.compare(at, end - at, wanted) == 0) {
+        // A zombie has ended: only its parent has yet to collect it.
+        const std::string stat = ReadText(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z') return true;
+        break;
+      }
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // This process's environment (unless clean) with the run's variables over it, as NAME=VALUE.
@@ -45,6 +69,7 @@ std::vector<std::string> Environment(const ProgramRun& run, const fs::path& uiLo
     }
   if (run.answers) vars["SAVERS_ANSWERS"] = *run.answers;
   if (run.runMs) vars["SAVERS_RUN_MS"] = std::to_string(*run.runMs);
+  if (run.runFrames) vars["SAVERS_RUN_FRAMES"] = std::to_string(*run.runFrames);
   if (run.logs) {
     vars["SAVERS_UI_LOG"] = uiLog.string();
     vars["SAVERS_DUMP"] = dump.string();

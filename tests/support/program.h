@@ -3,7 +3,7 @@
 // run unattended, and hands back what it left: its exit code, its output, its UI log and the
 // dump of its controls.
 //
-//   const ProgramResult run = RunProgram({.program = QUOR30_PROGRAM, .args = {"/s"}, .runMs = 1500});
+//   const ProgramResult run = RunProgram({.program = QUOR30_PROGRAM, .args = {"/s"}, .runFrames = 90});
 //   EXPECT_EQ(run.exitCode, 0) << run.err;
 //
 // The program inherits this process's environment (so SAVERS_ROOT of a FreshRoot), plus `env`.
@@ -36,6 +36,8 @@ struct ProgramRun {
   bool cleanEnvironment = false;             // true: `env` is its whole environment
   std::optional<std::string> answers{};      // SAVERS_ANSWERS
   std::optional<int> runMs{};                // SAVERS_RUN_MS
+  std::optional<int> runFrames{};            // SAVERS_RUN_FRAMES: a saver's run judged by its picture
+                                             // or its population ends after as many frames
   // SAVERS_UI_LOG and SAVERS_DUMP are set and read back (a run on a real display may leave them
   // unset: they make the layer answer dialogs itself). The files are the ones named here, else
   // the ones this process's environment names, else temporary ones.
@@ -94,6 +96,10 @@ class RunningProgram {
 // The variables of a headless run on a screen of `screen` ("640x480"), its random generators
 // seeded with `seed`.
 std::map<std::string, std::string> Headless(const std::string& screen, std::uint32_t seed = 4242);
+
+// Whether a process of this user runs with SAVERS_ROOT=`root`: a program that another one
+// started (a test saver, a launcher) and that the test must outlive before its root goes.
+bool AnyProgramRunsIn(const std::filesystem::path& root);
 
 // Runs the program to its end; one that does not end in time fails the test.
 ProgramResult RunProgram(ProgramRun run);

@@ -35,7 +35,7 @@ class ZoikSaverRun : public FreshRoot {
   // machine; none: it ends at once); returns its exit code.
   int Run(const std::string& args, int frames = 24) const {
     support::ProgramRun run = Saver(args, frames == 0 ? 0 : 600000);
-    if (frames > 0) run.env["SAVERS_RUN_FRAMES"] = std::to_string(frames);
+    if (frames > 0) run.runFrames = frames;
     return support::RunProgram(run).exitCode;
   }
 
