@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,7 @@ const SettingKey kSettingKeys[16] = {
     {"population", &Environment::population, SettingCheck::None},
     {"regenerationCost", &Environment::regenerationCost, SettingCheck::None},
     {"regenerationTime", &Environment::regenerationTime, SettingCheck::None},
-    {"green", &Environment::green, SettingCheck::None},
+    {"green", &Environment::green, SettingCheck::Gain},
     {"lifeSpan", &Environment::lifeSpan, SettingCheck::None},
     {"startNew", &Environment::startNew, SettingCheck::StartNew},
 };
@@ -32,6 +33,7 @@ int Checked(int v, SettingCheck check) {
     case SettingCheck::Mode: return v < 1 || v > 3 ? 3 : v;
     case SettingCheck::Chance: return v < 0 ? 41 : v;
     case SettingCheck::StartNew: return v == 0 || v == 1 ? v : 1;
+    case SettingCheck::Gain: return std::clamp(v, -1000, 1000);
     case SettingCheck::None: break;
   }
   return v;
@@ -61,8 +63,10 @@ void LoadSettings(Environment* env) {
     const int v = static_cast<int>(GetPrivateProfileIntA(kIniSection, k.key, field, kIniFile));
     field = Checked(v, k.check);
   }
-  const int friction =
-      static_cast<int>(GetPrivateProfileIntA(kIniSection, "friction", FrictionThousandths(env), kIniFile));
+  // Friction takes that part of every velocity each step: below none it would speed biots up
+  // and beyond all of it reverse them, both without bound.
+  const int friction = std::clamp(
+      static_cast<int>(GetPrivateProfileIntA(kIniSection, "friction", FrictionThousandths(env), kIniFile)), 0, 1000);
   env->friction = static_cast<float>(friction * 0.001);
   UpdateGainTable(env);
 }

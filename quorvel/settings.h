@@ -9,7 +9,10 @@
 inline constexpr char kIniFile[] = "control.ini";
 inline constexpr char kIniSection[] = "Screen Saver.Quorvel 3.0";
 
-enum class SettingCheck { None, Flag, Mode, Chance, StartNew };
+// What a value read from the file is made to fit: Flag 0 or 1, Mode 1 to 3 (else 3), Chance
+// not negative (else 41), StartNew 0 or 1 (else 1), Gain within +-1000 (beyond, a segment's
+// energy sums leave the int range).
+enum class SettingCheck { None, Flag, Mode, Chance, StartNew, Gain };
 
 struct SettingKey {
   const char* key;

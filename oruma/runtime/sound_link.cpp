@@ -195,6 +195,9 @@ float SoundLevel(int s) {
 float EvaluateSource(int s, float* level, float sense, float lo, float hi) {
   const float mn = std::min(lo, hi);
   const float mx = std::max(lo, hi);
+  // A level the block's other process made NaN or infinite (its fields are any bytes) would stay
+  // so for the rest of the run: it starts again from 0.
+  if (!std::isfinite(*level)) *level = 0.0f;
   if (s == SourceOscillate) {
     *level += sense * 0.0025f;
     // The phase repeats every 32 (65536 table steps taken as 16 bits); keeping it in range
@@ -208,6 +211,7 @@ float EvaluateSource(int s, float* level, float sense, float lo, float hi) {
   }
   if (Get(SettingsBlock(), SlowCPU) != 0 && s > SourceVolume) s = SourceVolume;
   float x = SoundLevel(s);
+  if (!std::isfinite(x)) x = 0.0f;
   if (hi <= lo) x = 1.0f - x;
   *level = ((10.0f - sense) * *level + x * sense) * 0.1f;
   return mn + (mx - mn) * *level;

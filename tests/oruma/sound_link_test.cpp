@@ -1,6 +1,7 @@
 // The shared sound block and the control sources.
 
 #include <cmath>
+#include <limits>
 
 #include "oruma_fixture.h"
 #include "win/files.h"
@@ -152,6 +153,24 @@ TEST_F(SoundLinkTest, SenseSmoothsTheLevel) {
   EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f), 10.0f, 1e-4f);  // 0.9 x 0 + 0.1 x 1
   EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f), 19.0f, 1e-4f);
   EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 10.0f, 0.0f, 100.0f), 100.0f, 1e-4f);  // no smoothing
+}
+
+// The block's floats are another process's bytes: a NaN or an infinity there (a full scale of
+// 0 included) counts as silence and leaves no level that stays NaN once the sound is sound again.
+TEST_F(SoundLinkTest, ALevelTheBlockMakesNaNDoesNotStick) {
+  SharedSoundBlock* b = SettingsBlock();
+  float level = 0.0f;
+  for (float full : {std::nanf(""), 0.0f}) {
+    Set(b, volumeFullScale, full);
+    Set(b, leftLevel, 10.0f);
+    Set(b, rightLevel, 10.0f);
+    EXPECT_TRUE(std::isfinite(EvaluateSource(SourceVolume, &level, 1.0f, 0.0f, 100.0f))) << full;
+  }
+  level = std::nanf("");  // a level from before the mend, or an oscillator asked with it
+  Set(b, volumeFullScale, 10.0f);
+  EXPECT_NEAR(EvaluateSource(SourceVolume, &level, 10.0f, 0.0f, 100.0f), 100.0f, 1e-4f);
+  level = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(std::isfinite(EvaluateSource(SourceOscillate, &level, 10.0f, 0.0f, 200.0f)));
 }
 
 TEST_F(SoundLinkTest, AutomaticGainScalesToTheLoudestSoFar) {

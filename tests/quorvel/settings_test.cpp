@@ -45,23 +45,34 @@ TEST_F(Settings, ChecksAfterReading) {
     std::atomic<int> Environment::*field;
     int expected;
   };
+  // Each limit from both sides.
   const Case cases[] = {
-      {"sound", "7", &Environment::sound, 1},       {"noFlicker", "-2", &Environment::noFlicker, 1},
-      {"asexual", "0", &Environment::asexual, 3},   {"asexual", "4", &Environment::asexual, 3},
-      {"asexual", "2", &Environment::asexual, 2},   {"chance", "-1", &Environment::chance, 41},
-      {"chance", "90", &Environment::chance, 90},   {"startNew", "2", &Environment::startNew, 1},
-      {"startNew", "0", &Environment::startNew, 0}, {"population", "0", &Environment::population, 0},
-      {"green", "100", &Environment::green, 100},   {"lifeSpan", "0", &Environment::lifeSpan, 0},
+      {"sound", "7", &Environment::sound, 1},          {"sound", "0", &Environment::sound, 0},
+      {"noFlicker", "-2", &Environment::noFlicker, 1}, {"asexual", "0", &Environment::asexual, 3},
+      {"asexual", "1", &Environment::asexual, 1},      {"asexual", "3", &Environment::asexual, 3},
+      {"asexual", "4", &Environment::asexual, 3},      {"asexual", "2", &Environment::asexual, 2},
+      {"chance", "-1", &Environment::chance, 41},      {"chance", "0", &Environment::chance, 0},
+      {"chance", "90", &Environment::chance, 90},      {"startNew", "2", &Environment::startNew, 1},
+      {"startNew", "-1", &Environment::startNew, 1},   {"startNew", "0", &Environment::startNew, 0},
+      {"startNew", "1", &Environment::startNew, 1},    {"population", "0", &Environment::population, 0},
+      {"green", "100", &Environment::green, 100},      {"green", "1000", &Environment::green, 1000},
+      {"green", "1001", &Environment::green, 1000},    {"green", "-1000", &Environment::green, -1000},
+      {"green", "-1001", &Environment::green, -1000},  {"lifeSpan", "0", &Environment::lifeSpan, 0},
   };
   for (const Case& c : cases) {
     Set(c.key, c.value);
     LoadSettings(env_.get());
     EXPECT_EQ(env_.get()->*c.field, c.expected) << c.key << "=" << c.value;
   }
-  EXPECT_EQ(env_->GainTable[kGreen], 100);
-  Set("friction", "7");
+  Set("green", "100");
   LoadSettings(env_.get());
-  EXPECT_FLOAT_EQ(env_->friction, 0.007f);
+  EXPECT_EQ(env_->GainTable[kGreen], 100);
+  // Friction in thousandths, from none to all of a velocity a step.
+  for (const auto& [text, friction] : {std::pair{"7", 0.007f}, {"0", 0.0f}, {"-1", 0.0f}, {"1000", 1.0f}, {"1001", 1.0f}}) {
+    Set("friction", text);
+    LoadSettings(env_.get());
+    EXPECT_FLOAT_EQ(env_->friction, friction) << "friction=" << text;
+  }
 }
 
 TEST_F(Settings, SavingWritesEveryKeyInOrder) {

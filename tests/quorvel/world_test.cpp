@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
+#include <string>
+
+#include "settings.h"
+#include "win/profile.h"
 
 #include "quor_world.h"
 
@@ -93,6 +98,34 @@ TEST_F(World, ExtinctionStartsANewRandomPopulation) {
   for (int i = 0; i < 5; ++i) env_->Slots[i]->Energy = -1000000;
   RunFrame(env_.get());
   EXPECT_EQ(env_->Living, 5);
+}
+
+// The settings file is outside input: every number at the ends of its type, or just past
+// zero, gives a world that lives by its rules for a while without a wrong number (the sanitizer
+// build checks every sum) and whose books stay right.
+TEST_F(World, SettingsAtTheEndsOfTheirRangeKeepTheWorldSound) {
+  const char* keys[] = {"population", "regenerationCost", "regenerationTime", "green", "lifeSpan", "friction",
+                        "chance", "asexual"};
+  const int values[] = {INT_MIN, -1, 0, 1, INT_MAX};
+  for (const char* key : keys) {
+    for (int value : values) {
+      SCOPED_TRACE(std::string(key) + "=" + std::to_string(value));
+      std::filesystem::remove(driveC() / "WINDOWS" / "control.ini");
+      WritePrivateProfileStringA(kIniSection, key, std::to_string(value).c_str(), kIniFile);
+      env_.reset();
+      MakeWorld(640, 480, 77);
+      LoadSettings(env_.get());
+      SetUpField(env_.get(), RECT{0, 0, 640, 480});  // as the saver: the field after the settings
+      env_->oneColor = env_->twoColor = env_->threeColor = 1;
+      LoadOrCreatePopulation(env_.get());
+      // No biot to start with (a population of none) or none left: the extinction's pause and
+      // a new population follow, which the other tests cover.
+      for (int frame = 0; frame < 200 && env_->Living > 0; ++frame) {
+        RunFrame(env_.get());
+        ASSERT_NO_FATAL_FAILURE(CheckBooks()) << "frame " << frame;
+      }
+    }
+  }
 }
 
 }  // namespace

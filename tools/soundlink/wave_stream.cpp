@@ -121,7 +121,7 @@ float WaveStream::Sample(const std::uint8_t* p) const {
     return std::isfinite(v) ? static_cast<float>(std::clamp(v, -1.0, 1.0)) : 0.0f;  // full scale at most
   }
   switch (bytesPerSample_) {
-    case 1: return (static_cast<int>(p[0]) - 128) / 128.0f;
+    case 1: return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
     case 2: return static_cast<std::int16_t>(Le16(p)) / 32768.0f;
     case 3: {
       const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
