@@ -1,6 +1,7 @@
 // Oruma.SCR /c end to end: the configuration sheet driven headless through scripted input, and
 // what it leaves in the registry.
 
+#include <QJsonArray>
 #include <algorithm>
 #include <vector>
 
@@ -97,6 +98,39 @@ TEST_F(ConfigureRun, CancelWritesNothingAndSavedSetsChangeAtOnce) {
   // A name that matches no entry deletes nothing.
   Run("type:1078=Nothing,click:1077,cancel");
   EXPECT_TRUE(KeyExists(SetPath(before)));
+}
+
+// Each button of the main page and what OK stores for it, from the sound set's Normal
+// priority, cleared screen and hidden titles; and the saved-set list after "Save Selection".
+TEST_F(ConfigureRun, EachMainPageButtonStoresItsOwnValue) {
+  Run("ok");
+  const struct {
+    const char* answers;
+    const char* value;
+    long stored;
+  } cases[] = {
+      {"click:1065,ok", "Priority", 128},  // High
+      {"click:1066,ok", "Priority", 64},   // Low
+      {"click:1065,click:1067,ok", "Priority", 32},  // Normal, after another
+      {"check:1036=0,ok", "ClearFirst", 0},
+      {"check:1291=1,ok", "ShowName", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Run(c.answers);
+    EXPECT_EQ(Active(), "Scratch");
+    EXPECT_EQ(Number(SetPath("Scratch"), c.value), c.stored);
+    Run("select:1078=[R] Saved Sound Settings,ok");  // the starting point again
+  }
+
+  // A saved set joins the list at once, and is there when the sheet opens again.
+  for (const char* answers : {"type:1078=Mine,click:1080,cancel", "cancel"}) {
+    SCOPED_TRACE(answers);
+    const auto box = Run(answers).First("combobox", {{"id", 1078}});
+    ASSERT_TRUE(box.has_value());
+    const auto items = (*box)["items"].toArray();
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const auto& v) { return v.toString() == "Mine"; }));
+  }
 }
 
 TEST_F(ConfigureRun, PreviewTestsTheSettingsAndComingBackRestoresActive) {

@@ -167,6 +167,34 @@ TEST_F(SettingsFileTest, EdgeFiles) {
   EXPECT_FALSE(KeyExists("Control Panel\\Screen Saver.Oruma\\Saved\\Other"));
 }
 
+// Each limit of a record from both sides: the longest value name, the most data and the longest
+// whole key path apply; one more byte refuses the record.
+TEST_F(SettingsFileTest, RecordLimitsHoldFromBothSides) {
+  const std::string set = "Limits";
+  // The key path's share of the 255 characters of a whole path below HKEY_CURRENT_USER.
+  const std::size_t room = 255 - (SetPath(set).size() + 1);
+  const auto keyPath = [](std::size_t length) { return "Sub\\" + std::string(length - 4, 'k'); };
+  const struct {
+    const char* what;
+    std::string key, name;
+    std::string data;
+    int result;
+  } cases[] = {
+      {"a value name of 127 characters", "", std::string(127, 'n'), Le(1), 1},
+      {"a value name of 128 characters", "", std::string(128, 'n'), Le(1), 0},
+      {"128 bytes of data", "", "Data128", std::string(128, 'd'), 1},
+      {"129 bytes of data", "", "Data129", std::string(129, 'd'), 0},
+      {"a whole path of 255 characters", keyPath(room), "X", Le(1), 1},
+      {"a whole path of 256 characters", keyPath(room + 1), "X", Le(1), 0},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("Limits.ORU", Encode({c.key, c.name, REG_BINARY, c.data}));
+    EXPECT_EQ(ImportSettingsFile(set.c_str(), file.c_str()), c.result) << c.what;
+    const std::string at = c.key.empty() ? SetPath(set) : SetPath(set) + "\\" + c.key;
+    EXPECT_EQ(Value(at, c.name.c_str()).empty(), c.result == 0) << c.what;
+  }
+}
+
 TEST_F(SettingsFileTest, WriterLaysOutRecordsByteForByteInEnumerationOrder) {
   // The example of the format: "Priority" = 32 alone gives the magic and one 30-byte record.
   WriteNumberAt(SetPath("P"), "Priority", 4, 32);
