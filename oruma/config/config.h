@@ -11,6 +11,9 @@
 
 extern std::int32_t ConfigurationOpen;
 extern std::int32_t SettingsChanged;
+// Counts the sets loaded while the sheet is open: a page shown before the last load holds the
+// older values and gives none of them back.
+extern unsigned SetsLoaded;
 extern std::int32_t TestPending;
 extern std::int32_t ModeNeedsRestart;
 

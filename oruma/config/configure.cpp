@@ -21,6 +21,7 @@
 
 std::int32_t ConfigurationOpen = 0;
 std::int32_t SettingsChanged = 0;
+unsigned SetsLoaded = 0;
 std::int32_t TestPending = 0;
 
 namespace {

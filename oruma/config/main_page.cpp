@@ -105,6 +105,7 @@ void MarkScratch(HWND page) {
 // Loads the set of that name, makes it active and shows it.
 void ChooseSet(HWND page, const char* name) {
   LoadSavedSet(name);
+  ++SetsLoaded;
   WriteSaverValue("Active", name);
   ShowSettings(page);
   SettingsChanged = 0;

@@ -33,6 +33,9 @@ constexpr ChannelRow Channels[3] = {
 };
 
 constexpr int StatusBox = 1110;
+
+// The count of loaded sets when the page was last shown; a page never shown holds nothing.
+unsigned shownAt = ~0u;
 constexpr int LaunchButton = 1109;
 constexpr int TestButton = 1085;
 
@@ -166,9 +169,12 @@ INT_PTR CALLBACK SoundPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
           ShowAnalyserStatus(GetDlgItem(page, StatusBox));
           ShowSwitches(page);
           ShowChannels(page);
+          shownAt = SetsLoaded;
           break;
-        case PSN_KILLACTIVE:
-        case PSN_APPLY: CollectSettings(page); break;
+        case PSN_KILLACTIVE: CollectSettings(page); break;
+        case PSN_APPLY:
+          if (shownAt == SetsLoaded) CollectSettings(page);
+          break;
         case UDN_DELTAPOS: return SenseSpun(page, reinterpret_cast<const NMUPDOWN*>(lParam)) ? TRUE : FALSE;
         default: return FALSE;
       }

@@ -187,6 +187,25 @@ TEST_F(ConfigureRun, SoundPageTellsWhetherTheAnalyserWorksWithTheSaver) {
   }
 }
 
+// The Sound page shown before a set is loaded on the main page holds the older values: OK
+// keeps the loaded set's switches and ranges rather than taking the page's back.
+TEST_F(ConfigureRun, OkAfterALoadKeepsTheLoadedSetsSoundSettings) {
+  Run("ok");
+  // "Loud": titles of the music hidden, the analyser started with the saver, red from 10 to 90.
+  Run("tab:12,check:1039=0,check:1043=1,slide:1270=10,slide:1288=90,tab:13,type:1078=Loud,click:1080,cancel");
+  ASSERT_EQ(Active(), "Loud");
+  ASSERT_EQ(Number(SetPath("Loud"), "ShowInfo"), 0);
+  ASSERT_EQ(Number(SetPath("Loud"), "AutoRun"), 1);
+  const std::string sound = "[R] Saved Sound Settings";
+  // The Sound page shows "Loud"; the sound set is loaded, a priority changed, OK.
+  Run("tab:12,tab:13,select:1078=" + sound + ",click:1065,ok");
+  EXPECT_EQ(Active(), "Scratch");
+  for (const char* value : {"ShowInfo", "AutoRun"}) EXPECT_EQ(Number(SetPath("Scratch"), value), Number(SetPath(sound), value)) << value;
+  for (const char* value : {"RedScaleLo", "RedScaleHi"})
+    EXPECT_EQ(Number(PalettePath("Scratch"), value), Number(PalettePath(sound), value)) << value;
+  EXPECT_EQ(Number(SetPath("Scratch"), "Priority"), 128);
+}
+
 // Every page's texts and control ids, as the dump of a run that visits every tab shows them.
 TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
   std::string answers;
