@@ -95,7 +95,11 @@ void TakeDialogAnswer(HWND dialog) {
   }
   bool understood = false;
   if (IsSheet(dialog)) {
+    // A sheet takes several button words (next, next, finish): each is input of its own.
     understood = SheetAnswer(dialog, *answer);
+    if (understood)
+      automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
+                        ",\"answer\":" + JsonString(*answer) + "}");
   } else if (*answer == "ok") {
     understood = true;
     int id = IDOK;

@@ -289,8 +289,12 @@ bool SheetAnswer(HWND hwnd, const std::string& answer) {
     Press(*sheet, PSBTN_CANCEL);
   else if (answer == "ok")
     Press(*sheet, sheet->wizard ? PSBTN_FINISH : PSBTN_OK);
-  else if (answer == "apply" && !sheet->wizard)
+  else if (answer == "apply" && !sheet->wizard) {
+    // As a user would: only a sheet with an Apply button, and while it can be pressed.
+    HWND apply = GetDlgItem(sheet->hwnd, IDAPPLY);
+    if (apply == nullptr || !IsWindowEnabled(apply)) return false;
     Press(*sheet, PSBTN_APPLYNOW);
+  }
   else if (answer == "next" && sheet->wizard)
     Press(*sheet, PSBTN_NEXT);
   else if (answer == "back" && sheet->wizard)

@@ -13,6 +13,7 @@
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "ui_test.h"
+#include "win/findwindow.h"
 
 namespace {
 
@@ -179,10 +180,10 @@ const DialogItem kPageItems[] = {
     {TRACKBAR_CLASSA, WS_VISIBLE | WS_TABSTOP, 4, 20, 100, 20, 1040, ""},
 };
 
-TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
+// Two pages of a slider and a check box, in a sheet without an Apply button.
+PROPSHEETHEADERA TwoPageSheet(PROPSHEETPAGEA (&pages)[2]) {
   for (const char* name : {"SCRIPTA", "SCRIPTB"})
     layer::resources::RegisterDialog(name, {WS_CHILD | DS_CONTROL, 0, 0, 120, 50, "", "MS Sans Serif", 8, kPageItems});
-  PROPSHEETPAGEA pages[2]{};
   const char* const names[] = {"SCRIPTA", "SCRIPTB"};
   for (int i = 0; i < 2; ++i) {
     pages[i].dwSize = sizeof(PROPSHEETPAGEA);
@@ -196,6 +197,12 @@ TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
   header.pszCaption = "Sheet";
   header.nPages = 2;
   header.ppsp = pages;
+  return header;
+}
+
+TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
+  PROPSHEETPAGEA pages[2]{};
+  PROPSHEETHEADERA header = TwoPageSheet(pages);
   gSheetLog.clear();
   Answers("slide:1040=30,tab:1,wait:30,check:1001,slide:1040=80,tab:0,click:1");
   EXPECT_EQ(PropertySheetA(&header), 1);
@@ -211,6 +218,27 @@ TEST_F(ScriptedInput, WordsDriveAPropertySheetPageByPage) {
   EXPECT_TRUE(Logged(log, {{"kind", "input"}, {"caption", "Sheet"}, {"answer", "tab:1"}})) << log.text();
   EXPECT_TRUE(log.Has("propertysheet", {{"caption", "Sheet"}})) << log.text();
   for (const QJsonObject& entry : log.entries()) EXPECT_FALSE(entry.contains("unmatched")) << log.text();
+}
+
+// A sheet's button words are input of their own; one for a button the sheet does not have
+// (Apply, here) is refused as the user could not press it, and the sheet stays open.
+TEST_F(ScriptedInput, SheetButtonWordsAreLoggedAndAMissingButtonIsUnmatched) {
+  PROPSHEETPAGEA pages[2]{};
+  PROPSHEETHEADERA header = TwoPageSheet(pages);
+  gSheetLog.clear();
+  Answers("apply,ok");
+  QTimer::singleShot(150, [] { PostMessageA(FindWindowA(nullptr, "Sheet"), WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(PropertySheetA(&header), 0);
+  EXPECT_EQ(std::count(gSheetLog.begin(), gSheetLog.end(), "page 0 apply check=0 slider=0"), 0);
+  support::JsonLog log = support::JsonLog::Read(log_);
+  EXPECT_TRUE(log.Has("", {{"unmatched", "apply"}})) << log.text();
+
+  std::remove(log_.c_str());
+  Answers("tab:1,ok");
+  EXPECT_EQ(PropertySheetA(&header), 1);
+  log = support::JsonLog::Read(log_);
+  for (const char* answer : {"tab:1", "ok"})
+    EXPECT_TRUE(Logged(log, {{"kind", "input"}, {"caption", "Sheet"}, {"answer", answer}})) << answer << log.text();
 }
 
 }  // namespace
