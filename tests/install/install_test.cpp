@@ -473,6 +473,14 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   for (const auto& set : kShippedSets) EXPECT_NE(std::find(sets.begin(), sets.end(), set), sets.end()) << set;
 }
 
+// "Configure" on the last page opens the desktop's display settings, as "control desktop"
+// opened the display's control panel (a run with answers logs the start instead).
+TEST_F(OrumaSetupTest, ConfigureOpensTheDisplaySettings) {
+  EXPECT_EQ(Setup("next,next,click:1037,finish"), 0u);
+  const auto log = support::JsonLog::Read(log_);
+  EXPECT_TRUE(log.Has("start", {{"command", "control desktop"}})) << log.text();
+}
+
 TEST_F(OrumaSetupTest, APipeAtSystemIniHoldsNothingUp) {
   fs::create_directories(C("WINDOWS"));
   ASSERT_EQ(mkfifo(C("WINDOWS/SYSTEM.INI").c_str(), 0600), 0);
