@@ -206,6 +206,28 @@ TEST_F(ConfigureRun, OkAfterALoadKeepsTheLoadedSetsSoundSettings) {
   EXPECT_EQ(Number(SetPath("Scratch"), "Priority"), 128);
 }
 
+// The Display page tells of one screen: the palette display the saver draws on, 8 bits at the
+// mode's size, at the start, after a switch, and after a test has come back.
+TEST_F(ConfigureRun, TheDisplayPageFollowsTheModeAt256Colours) {
+  const auto start = Run("tab:14,cancel");
+  EXPECT_TRUE(Shows(start, 1039, "edit", "256 Colors at 640x480")) << start.text();
+  const auto list = start.First("listbox", {{"id", 1043}});
+  ASSERT_TRUE(list.has_value());
+  const auto items = (*list)["items"].toArray();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].toString().toStdString().rfind("256 Colors at 640x480", 0), 0u) << items[0].toString().toStdString();
+  int big = -1;  // the first 256-colour mode of 800 x 600
+  for (int i = 0; i < items.size() && big < 0; ++i)
+    if (items[i].toString().startsWith("256 Colors at 800x600")) big = i;
+  ASSERT_GE(big, 0);
+
+  const auto switched = Run("tab:14,select:1043=" + std::to_string(big) + ",click:1104,cancel");
+  EXPECT_TRUE(Shows(switched, 1039, "edit", "256 Colors at 800x600")) << switched.text();
+  // A test switches for five seconds and back to the mode stored by the switch.
+  const auto tested = Run("tab:14,select:1043=0,click:2,ok,ok,cancel");
+  EXPECT_TRUE(Shows(tested, 1039, "edit", "256 Colors at 800x600")) << tested.text();
+}
+
 // Every page's texts and control ids, as the dump of a run that visits every tab shows them.
 TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
   std::string answers;

@@ -62,6 +62,8 @@ QApplication& App() {
     gfx::SetScreen(screen.width(), screen.height(), CurrentDisplayKind());
     // A mode change reaches every top-level window, as Windows broadcasts it.
     sys::SetDisplayChangeListener([](DWORD bits, DWORD width, DWORD height) {
+      // The screen's size on every DC follows the mode.
+      gfx::SetScreen(static_cast<int>(width), static_cast<int>(height), CurrentDisplayKind());
       const LPARAM size = MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
       for (const auto& window : AllWindows()) {
         if (window->parent != nullptr) continue;

@@ -11,6 +11,7 @@
 #include "host/classes.h"
 #include "host/cursors.h"
 #include "host/widget.h"
+#include "layer/display_modes.h"
 #include "layer/host.h"
 #include "layer/threads.h"
 #include "queue.h"
@@ -155,6 +156,8 @@ void SetDisplayKind(gfx::DisplayKind kind) {
   detail::gKind = kind;
   const QSize screen = detail::ScreenSize();
   gfx::SetScreen(screen.width(), screen.height(), kind);
+  // A palette display is an 8-bit screen to the program, whatever the desktop's depth.
+  sys::SetDrawnDepth(kind == gfx::DisplayKind::Palette8 ? 8 : 0);
 }
 gfx::DisplayKind CurrentDisplayKind() { return detail::gKind; }
 

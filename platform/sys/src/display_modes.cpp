@@ -1,5 +1,6 @@
 #include "layer/display_modes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -25,6 +26,7 @@ constexpr std::size_t kMinimumRecord = offsetof(DEVMODEA, dmDisplayFrequency) + 
 
 struct State {
   std::mutex mutex;
+  DWORD drawnDepth = 0;
   std::optional<DisplayMode> recorded;  // the current mode as changed in a test or headless
   std::optional<DisplayMode> initial;   // the mode at this process's first look: the default
   DisplayChangeListener listener;
@@ -37,8 +39,27 @@ State& TheState() {
 
 struct Snapshot {
   DisplayModes modes;
-  bool real = false;  // an X11 display whose mode may be switched for real
+  std::vector<DisplayMode> driverModes;  // the modes as the display has them
+  bool real = false;                     // an X11 display whose mode may be switched for real
 };
+
+bool SameSize(const DisplayMode& a, const DisplayMode& b) {
+  return a.width == b.width && a.height == b.height && a.frequency == b.frequency;
+}
+
+// Every size at the drawn depth, ahead of the modes themselves (one at that depth already
+// listed is not listed twice).
+void ListAtDepth(DisplayModes& modes, std::uint32_t depth) {
+  std::vector<DisplayMode> drawn;
+  for (const DisplayMode& m : modes.modes) {
+    const DisplayMode at{depth, m.width, m.height, m.frequency};
+    if (std::find(drawn.begin(), drawn.end(), at) == drawn.end()) drawn.push_back(at);
+  }
+  for (const DisplayMode& m : modes.modes)
+    if (m.bits != depth) drawn.push_back(m);
+  modes.modes = std::move(drawn);
+  modes.current.bits = depth;
+}
 
 // Call with the state's lock held.
 Snapshot Query(State& state) {
@@ -49,9 +70,21 @@ Snapshot Query(State& state) {
   } else {
     snap.modes = HeadlessDisplayModes();
   }
+  snap.driverModes = snap.modes.modes;
   if (state.recorded) snap.modes.current = *state.recorded;
+  if (state.drawnDepth != 0) ListAtDepth(snap.modes, state.drawnDepth);
   if (!state.initial) state.initial = snap.modes.current;
   return snap;
+}
+
+// The display's own mode for a listed one: itself, or one of that size at the depth the
+// display has (a size listed at the drawn depth).
+std::optional<DisplayMode> DriverMode(const Snapshot& snap, const DisplayMode& listed) {
+  for (const DisplayMode& m : snap.driverModes)
+    if (m == listed) return m;
+  for (const DisplayMode& m : snap.driverModes)
+    if (SameSize(m, listed)) return m;
+  return std::nullopt;
 }
 
 std::optional<std::string> ReadString(HKEY key, const char* name) {
@@ -130,6 +163,12 @@ void SetDisplayChangeListener(DisplayChangeListener listener) {
   state.listener = std::move(listener);
 }
 
+void SetDrawnDepth(DWORD bitsPerPixel) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.drawnDepth = bitsPerPixel;
+}
+
 void ResetDisplayModesForTesting() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
@@ -196,13 +235,15 @@ LONG ChangeDisplaySettingsA(DEVMODEA* lpDevMode, DWORD dwFlags) {
     if (dwFlags & CDS_TEST) return needsRestart ? DISP_CHANGE_RESTART : DISP_CHANGE_SUCCESSFUL;
     if (!needsRestart && *target != current) {
       if (snap.real) {
-        if (!layer::sys::X11SetDisplayMode(*target)) return DISP_CHANGE_FAILED;
+        const auto driver = layer::sys::DriverMode(snap, *target);
+        if (!driver || !layer::sys::X11SetDisplayMode(*driver)) return DISP_CHANGE_FAILED;
         state.recorded.reset();
       } else {
         state.recorded = *target;
       }
       listener = state.listener;
       changedTo = *target;
+      if (state.drawnDepth != 0) changedTo.bits = state.drawnDepth;
     }
     if ((dwFlags & CDS_UPDATEREGISTRY) && !layer::sys::WriteStoredMode(*target)) return DISP_CHANGE_NOTUPDATED;
     if (needsRestart) return DISP_CHANGE_RESTART;
