@@ -121,6 +121,7 @@ BOOL Command(HWND page, int id, int code) {
   }
   if (id == LaunchButton) {
     LaunchAnalyser(page, 0);
+    ShowAnalyserStatus(GetDlgItem(page, StatusBox));
     return TRUE;
   }
   for (const ChannelRow& row : Channels)

@@ -11,6 +11,7 @@
 
 #include "palette_engine.h"
 #include "registry_values.h"
+#include "saver.h"
 #include "win/files.h"
 #include "win/mapping.h"
 #include "win/process.h"
@@ -152,14 +153,21 @@ void LaunchAnalyser(HWND window, int forSaver) {
   if (RegQueryValueExA(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size) != ERROR_SUCCESS)
     return;
   path[MAX_PATH - 1] = '\0';
-  if (!forSaver) {
-    WinExec(path, SW_SHOWNORMAL);
-    return;
+  if (forSaver) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    if (r.bottom != GetSystemMetrics(SM_CYSCREEN)) return;
+    std::strcat(path, " /PPLAY");
   }
-  std::strcat(path, " /PPLAY");
-  RECT r{};
-  GetWindowRect(window, &r);
-  if (r.bottom == GetSystemMetrics(SM_CYSCREEN)) WinExec(path, SW_SHOWNORMAL);
+  if (WinExec(path, SW_SHOWNORMAL) < 32) return;
+  // WinExec on Windows returns once the started program waits for its first input; the
+  // analyser is ready when it says so in the block. A saver loads its set again after this, and
+  // its sound links need the analyser running then. At most two seconds, and no longer than the
+  // saver runs.
+  const DWORD start = GetTickCount();
+  while (Get(SettingsBlock(), analyserRunning) == 0 && GetTickCount() - start < AnalyserStartMs &&
+         (!forSaver || Running != 0))
+    Sleep(10);
 }
 
 float SoundLevel(int s) {

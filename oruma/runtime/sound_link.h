@@ -97,6 +97,9 @@ extern std::atomic<float> PeakBand;
 
 SharedSoundBlock* OpenSoundLink();
 void CloseSoundLink(SharedSoundBlock* block);
+// Starts the registered analyser (for a saver, "/PPLAY" and only when its window reaches the
+// screen's bottom) and returns once it runs, or after AnalyserStartMs.
+inline constexpr DWORD AnalyserStartMs = 2000;
 void LaunchAnalyser(HWND window, int forSaver);
 float SoundLevel(int source);
 float EvaluateSource(int source, float* level, float sense, float lo, float hi);

@@ -156,10 +156,16 @@ void CreateDesktopSettingsFolder() {
   SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATH, desktop, nullptr);
 }
 
-void StartAnalyserInstall() {
+void StartAnalyserInstall(const char* directory) {
   char folder[MAX_PATH];
   char program[MAX_PATH];
-  if (!ExecutableFolder(folder) || !FormatPath(program, "%s%s", folder, AnalyserSetupFile)) return;
+  // The analyser registers the path it runs from, where the saver starts it later: the copy in
+  // the installation folder, which outlives the unpacked distribution.
+  if (CopyBesideFile(AnalyserSetupFile, directory)) {
+    if (!FormatPath(program, "%s\\%s", directory, AnalyserSetupFile)) return;
+  } else if (!ExecutableFolder(folder) || !FormatPath(program, "%s%s", folder, AnalyserSetupFile)) {
+    return;
+  }
   char command[MAX_PATH + 16];
   const int n = std::snprintf(command, sizeof command, "\"%s\" /install", program);
   if (n > 0 && n < static_cast<int>(sizeof command)) WinExec(command, SW_SHOWNORMAL);

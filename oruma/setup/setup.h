@@ -26,7 +26,9 @@ BOOL CopyInstallFiles(const char* directory);
 void InstallQuickLauncher();
 void CopyDesktopUtility();
 void CreateDesktopSettingsFolder();
-void StartAnalyserInstall();
+// Copies the analyser into the installation folder and runs the copy's own install there (the
+// distribution's, when it cannot be copied).
+void StartAnalyserInstall(const char* directory);
 void MakeDefaultSaver();
 // Lets the user choose a folder; 1 with the folder (ending in "\") in `path` (MAX_PATH bytes).
 int BrowseForFolder(HWND page, char* path);

@@ -74,7 +74,7 @@ bool Install(HWND hDlg) {
   if (IsDlgButtonChecked(hDlg, IDC_QUICKLAUNCHER)) InstallQuickLauncher();
   if (IsDlgButtonChecked(hDlg, IDC_DESKTOPUTILITY)) CopyDesktopUtility();
   if (IsDlgButtonChecked(hDlg, IDC_DESKTOPSETTINGS)) CreateDesktopSettingsFolder();
-  if (IsDlgButtonChecked(hDlg, IDC_ANALYSER)) StartAnalyserInstall();
+  if (IsDlgButtonChecked(hDlg, IDC_ANALYSER)) StartAnalyserInstall(InstallDirectory);
   if (IsDlgButtonChecked(hDlg, IDC_DEFAULTSAVER)) MakeDefaultSaver();
   if (!CopyInstallFiles(InstallDirectory)) {
     MessageBoxA(hDlg, "Unable to install. Please check to make sure that you have enough disk space (about 1MB).",

@@ -17,6 +17,7 @@
 #include "layer/registry_testing.h"
 #include "program.h"
 #include "test_root.h"
+#include "wait.h"
 #include "win/files.h"
 #include "win/process.h"
 #include "win/profile.h"
@@ -445,7 +446,7 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   // Files: the saver and the second saver in the system folder, the companions in C:\Oruma.
   EXPECT_EQ(fs::file_size(C("WINDOWS/SYSTEM/ORUMA.SCR")), fs::file_size(C("Dist/SETUP.EXE")));
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
-  std::vector<std::string> expected = {"Bezier Ribbons.ORU", "FAQ.TXT",      "FILE_ID.DIZ",    "LICENSE.TXT",
+  std::vector<std::string> expected = {"Aurvox.EXE", "Bezier Ribbons.ORU", "FAQ.TXT", "FILE_ID.DIZ", "LICENSE.TXT",
                                        "Plasma Tides.ORU",   "Quor30.scr",   "README.TXT",     "SETUP.EXE",
                                        "Skedo.EXE",          "Starfield Drift.ORU", "UnInstall.EXE",
                                        "Vortex and Spheres.ORU"};
@@ -453,6 +454,11 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   EXPECT_EQ(Files("Oruma"), expected);
   EXPECT_TRUE(fs::exists(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE")));
   EXPECT_TRUE(LauncherRan());
+  // The analyser is registered where it was installed, not in the distribution's folder.
+  EXPECT_TRUE(support::WaitUntil([this] {
+    layer::ResetRegistryForTesting();
+    return ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "") == "C:\\Oruma\\Aurvox.EXE";
+  }, 20000)) << ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "");
   EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX.EXE")));
   EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings")));
 
@@ -584,7 +590,7 @@ TEST_F(OrumaSetupTest, UnInstallRemovesWhatSetupCreatedAndKeepsWhatItShould) {
     EXPECT_FALSE(fs::exists(C(gone)));
   }
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr"))) << "the second saver stays";
-  EXPECT_EQ(Files("Oruma").size(), 12u) << "the installation directory stays whole";
+  EXPECT_EQ(Files("Oruma").size(), 13u) << "the installation directory stays whole";
   HKEY key;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);

@@ -106,4 +106,18 @@ TEST_F(AnalyserLinkTest, LaunchAnalyserStartsTheRegisteredProgramOnlyWhereItShou
   EXPECT_EQ(started(), 2);
 }
 
+// As WinExec on Windows waits for the started program to take input, the launch returns once
+// the analyser runs, however slowly it starts: a saver loads its set after it with the sound
+// links served.
+TEST_F(AnalyserLinkTest, LaunchAnalyserReturnsOnceTheAnalyserRuns) {
+  StartAnalyser();  // registers its path
+  analyser_.reset();  // killed: its flag is cleared here, as it would on its way out
+  Set(SoundBlock, analyserRunning, 0);
+  setenv("STANDIN_START_MS", "150", 1);
+  LaunchAnalyser(nullptr, 0);
+  unsetenv("STANDIN_START_MS");
+  EXPECT_NE(Get(SoundBlock, analyserRunning), 0);
+  EXPECT_TRUE(support::WaitUntil([&] { return Log().find("running") != std::string::npos; }, 15000));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 //   STANDIN_LEVEL=N   left and right level (default 50; full scale 100, unit 100)
 //   STANDIN_LOG=file  its command line and WM_CLOSE are logged there
 //   STANDIN_LIFE_MS=N it closes its own window after N ms (so a copy a test cannot reach ends)
+//   STANDIN_START_MS=N it says it runs only N ms after its window is up (a slow start)
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,7 @@ int main() {
   ShowWindow(main, SW_SHOWNORMAL);
   SetTimer(main, 1, 500, nullptr);
   if (const char* life = std::getenv("STANDIN_LIFE_MS")) SetTimer(main, 2, static_cast<UINT>(std::atoi(life)), nullptr);
+  if (const char* start = std::getenv("STANDIN_START_MS")) Sleep(static_cast<DWORD>(std::atoi(start)));
   Set(Block, analyserRunning, 1);
   Log("running");
 

@@ -82,6 +82,31 @@ TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
   ASSERT_TRUE(saver.Wait(30000).ended);
 }
 
+// The saver loads its set again once the analyser it started runs, so a palette channel that
+// follows a band stays linked to the sound instead of falling back to Oscillate.
+TEST_F(SoundLinkAutoRun, ThePaletteFollowsTheAnalyserTheSaverStarted) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
+  ApplyDefaults();
+  ModuleActive[ModuleStar] = 1;
+  AutoRun = 1;
+  Set(SettingsBlock(), SyncLight, 1);
+  Palette->source[0] = SourceFirstBand + 3;
+  ASSERT_EQ(SaveCurrentSet("Red follows a band"), 1);
+  layer::ResetRegistryForTesting();
+
+  support::RunningProgram saver({.program = ORUMA_PROGRAM,
+                                 .args = {"/s"},
+                                 .folder = dir(),
+                                 .env = {{"SAVERS_SCREEN", "320x240"}},
+                                 .runMs = 2000});
+  ASSERT_TRUE(saver.started());
+  EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, PaletteUsesSound) != 0; }, 10000))
+      << "the palette's band link was given up before the analyser ran";
+  analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY");
+  ASSERT_TRUE(saver.Wait(30000).ended);
+}
+
 // On a display, the whole round: the saver starts the analyser with "/PPLAY" and, at its end,
 // finds the analyser's window by its class and sends it WM_CLOSE; the analyser ends and clears
 // analyserRunning.
