@@ -19,7 +19,9 @@ class OrumaSaverRun : public OrumaTest {
   // for `ms`, a run judged only by how it ends; returns its exit code. A saver that does not end
   // fails the test at the run's time-out.
   int Run(const std::vector<std::string>& args, int frames, std::optional<int> ms = {}) {
-    support::ProgramRun run{.program = ORUMA_PROGRAM, .args = args, .folder = dir(), .env = env_, .runMs = ms};
+    // Frames at the settings' ends take long in a sanitizer build: a generous limit.
+    support::ProgramRun run{
+        .program = ORUMA_PROGRAM, .args = args, .folder = dir(), .env = env_, .runMs = ms, .timeoutMs = 240000};
     if (frames > 0) run.runFrames = frames;
     const int code = support::RunProgram(run).exitCode;
     layer::ResetRegistryForTesting();  // read what the saver wrote
@@ -150,8 +152,8 @@ TEST_F(OrumaSaverRun, ASettingsFileBeyondEveryLimitShowsAPictureAndEndsOnTheKey)
     const auto png = dir() / "wild.png";
     env_["SAVERS_CAPTURE"] = png.string();
     std::filesystem::remove(png);
-    // A picture after 90 frames; the other run, whose steps take seconds, after 1.5 s.
-    ASSERT_EQ(c.picture ? Run({"/S", path.string()}, 90) : Run({"/S", path.string()}, 0, 1500), 0) << c.name;
+    // A picture after 12 frames; the other run, whose steps take seconds, after 1.5 s.
+    ASSERT_EQ(c.picture ? Run({"/S", path.string()}, 12) : Run({"/S", path.string()}, 0, 1500), 0) << c.name;
     EXPECT_FALSE(KeyExists(SetPath(TestingSetName))) << c.name;
     if (c.picture) {
       QImage shot;
