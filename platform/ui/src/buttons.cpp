@@ -4,7 +4,7 @@
 // BN_CLICKED reaches the parent, as on Windows.
 
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -194,21 +194,50 @@ class Button : public UiControl, public QObject {
   QAbstractButton* button_ = nullptr;
 };
 
+// A group box drawn the Windows way: an etched frame over the whole rectangle of its
+// template, its top edge through the middle of the title, which sits on it near the left.
+class GroupFrame : public QWidget {
+ public:
+  explicit GroupFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  QString title;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int top = metrics.height() / 2;
+    const QRect frame(0, top, width() - 1, height() - 1 - top);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title.isEmpty()) return;
+    const int textWidth = metrics.horizontalAdvance(title);
+    const QRect text(8, 0, std::min(textWidth + 4, std::max(0, width() - 16)), metrics.height());
+    p.fillRect(text, palette().color(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(text.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  }
+};
+
 class GroupBox : public UiControl {
  public:
-  GroupBox(Window& window, QWidget* parent) : UiControl(window), box_(new QGroupBox(parent)) {
-    box_->setTitle(FromAnsi(window.text));
+  GroupBox(Window& window, QWidget* parent) : UiControl(window), box_(new GroupFrame(parent)) {
+    box_->title = FromAnsi(WithoutMnemonics(window.text));
+    text_ = window.text;
     box_->setFocusPolicy(Qt::NoFocus);
     box_->lower();  // under the controls it frames, which are its siblings
     ApplyInitialState(window, box_);
   }
   QWidget* Widget() override { return box_; }
   const char* Kind() const override { return "groupbox"; }
-  std::string Text() const override { return ToAnsi(box_->title()); }
+  std::string Text() const override { return text_; }
   bool Handle(Window&, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     switch (msg) {
       case WM_SETTEXT:
-        box_->setTitle(FromAnsi(ArgText(lParam)));
+        text_ = ArgText(lParam);
+        box_->title = FromAnsi(WithoutMnemonics(text_));
+        box_->update();
         *result = TRUE;
         return true;
       case WM_GETTEXT: *result = CopyText(Text(), wParam, lParam); return true;
@@ -219,7 +248,8 @@ class GroupBox : public UiControl {
   }
 
  private:
-  QGroupBox* box_;
+  GroupFrame* box_;
+  std::string text_;
 };
 
 }  // namespace

@@ -210,6 +210,8 @@ Outcome Interactive(const Request& request, HWND owner) {
                      startIn ? QString::fromStdString(startIn->string()) : QString());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // The filter list shows each description as the program wrote it, not the patterns behind it.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   if (request.mode == Mode::Folder) {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

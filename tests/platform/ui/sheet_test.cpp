@@ -2,7 +2,6 @@
 // tab changes, OK, Cancel, Next and Finish, and WM_ACTIVATE when the user comes back.
 
 #include <QPushButton>
-#include <QTabBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -148,10 +147,14 @@ class Sheets : public ::testing::Test {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton);
   }
+  // A click in the middle of the tab, where the tab control says the tab is.
   static void ClickTab(int index) {
-    auto* bar = qobject_cast<QTabBar*>(WidgetOf(PropSheet_GetTabControl(gSheet)));
-    ASSERT_NE(bar, nullptr);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    HWND tab = PropSheet_GetTabControl(gSheet);
+    QWidget* widget = WidgetOf(tab);
+    ASSERT_NE(widget, nullptr);
+    RECT r{};
+    ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
 
   PROPSHEETPAGEA pages_[3];
