@@ -370,7 +370,10 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
       if (sheet.pages[i]->icon != nullptr)
         SendMessageA(sheet.tab, kTabSetIcon, i, reinterpret_cast<LPARAM>(sheet.pages[i]->icon));
     }
-    const int tabHeight = layer::host::detail::Find(sheet.tab)->control->Widget()->sizeHint().height();
+    // As tall as its rows of tabs at the sheet's width.
+    RECT rows{0, 0, spec.pixelWidth - 2 * kMargin, 0};
+    SendMessageA(sheet.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rows));
+    const int tabHeight = rows.top;
     MoveWindow(sheet.tab, kMargin, kMargin, spec.pixelWidth - 2 * kMargin, tabHeight, FALSE);
     top = kMargin + tabHeight + 4;
     areaLeft = kMargin + 4;

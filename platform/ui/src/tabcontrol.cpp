@@ -217,6 +217,17 @@ class TabControl : public UiControl {
     switch (msg) {
       case TCM_GETITEMCOUNT: *result = tabs_->Count(); return true;
       case TCM_GETROWCOUNT: *result = tabs_->Rows(); return true;
+      case TCM_ADJUSTRECT: {
+        // The area below the rows of tabs for a control of that rectangle (wParam FALSE), or the
+        // control's rectangle for that area (TRUE); the rows take the width they are given.
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (rect != nullptr) {
+          const int rows = tabs_->heightForWidth(rect->right - rect->left);
+          rect->top += wParam ? -rows : rows;
+        }
+        *result = 0;
+        return true;
+      }
       case TCM_GETCURSEL: *result = current_; return true;
       case TCM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(lParam);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <queue>
+#include <vector>
 
 #include "json_log.h"
 #include "layer/automation.h"
@@ -160,6 +161,56 @@ class Sheets : public ::testing::Test {
   PROPSHEETPAGEA pages_[3];
   PROPSHEETHEADERA header_;
 };
+
+// Fifteen tabs do not fit one row of a page's width: they wrap into rows, every tab visible
+// inside the control and apart from the others, and the row of the selected tab lies next to
+// the page, whichever tab is selected.
+TEST(TabControl, TabsThatDoNotFitOneRowWrapWithTheSelectedRowNextToThePage) {
+  InitCommonControls();
+  HWND parent = CreateWindowExA(0, "STATIC", "Sheet", WS_POPUP, 0, 0, 560, 400, nullptr, nullptr, nullptr, nullptr);
+  HWND tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 6, 6, 540, 24, parent, nullptr, nullptr,
+                             nullptr);
+  ASSERT_NE(tab, nullptr);
+  const char* titles[] = {"Beziers", "Cyclics", "Pattern", "Plasma", "Polygons", "Spheres", "Stain", "Star",
+                          "Vortex",  "Effects", "Random",  "Palette", "Sound", "Main Settings", "Display"};
+  for (int i = 0; i < 15; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(titles[i]);
+    SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  const auto rows = SendMessageA(tab, TCM_GETROWCOUNT, 0, 0);
+  EXPECT_GT(rows, 1);
+  // As tall as its rows need, as a sheet makes it.
+  RECT page{0, 0, 540, 300};
+  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+  EXPECT_GT(page.top, 24 * (rows - 1));
+  MoveWindow(tab, 6, 6, 540, page.top, FALSE);
+  RECT area{};
+  GetClientRect(tab, &area);
+  for (int selected : {0, 7, 14}) {
+    SCOPED_TRACE(selected);
+    SendMessageA(tab, TCM_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    std::vector<RECT> rects(15);
+    for (int i = 0; i < 15; ++i) {
+      ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rects[i])));
+      EXPECT_GE(rects[i].left, area.left) << titles[i];
+      EXPECT_GE(rects[i].top, area.top) << titles[i];
+      EXPECT_LE(rects[i].right, area.right) << titles[i];
+      EXPECT_LE(rects[i].bottom, area.bottom) << titles[i];
+    }
+    for (int i = 0; i < 15; ++i)
+      for (int j = i + 1; j < 15; ++j) {
+        if (i == selected || j == selected) continue;  // the selected tab stands out over its neighbours
+        const RECT& a = rects[i];
+        const RECT& b = rects[j];
+        const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        EXPECT_FALSE(overlap) << titles[i] << " and " << titles[j];
+      }
+    for (int i = 0; i < 15; ++i) EXPECT_LE(rects[i].bottom, rects[selected].bottom) << "a row below the selected one";
+  }
+  DestroyWindow(parent);
+}
 
 TEST_F(Sheets, TabChangesAndOkFollowWindowsOrder) {
   header_.nStartPage = 1;

@@ -121,6 +121,7 @@ inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
 inline constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
 inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
 inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
 inline constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;
 inline constexpr UINT TCN_FIRST = 0U - 550U;
 inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
