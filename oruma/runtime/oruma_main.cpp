@@ -20,6 +20,7 @@ BOOL RegisterClasses(HANDLE instance) { return RegisterDialogClasses(instance); 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = layer::host::AnswerTerminalSwitches(argc, argv)) return *answered;
   layer::StartWindowProgram();  // before the display kind starts the toolkit
   RegisterOrumaResources();
   layer::sys::InstallShellMapping();  // setup's "Configure" opens the desktop's display settings

@@ -118,6 +118,37 @@ TEST_F(ProgramManners, WithoutADisplayEveryProgramSaysSoAndTouchesNothing) {
   }
 }
 
+// Each saver answers --help with its switches and a switch it cannot follow with an error and
+// code 2, on the terminal, display or not, and touches nothing.
+TEST_F(ProgramManners, SaversAnswerHelpAndWrongSwitchesOnTheTerminal) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;  // on standard output for code 0, else on standard error
+  } cases[] = {
+      {{"--help"}, 0, "usage: "},
+      {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"-window-id", "junk"}, 2, "\"junk\" is no window id"},
+      {{"-window-id"}, 2, "-window-id needs the id of the window to draw in"},
+  };
+  for (const fs::path& saver : {fs::path(ORUMA_PROGRAM), fs::path(QUOR30_PROGRAM), fs::path(ZOIKSAVER_PROGRAM)})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(saver.filename().string() + " " + c.args[0]);
+      FreshStart();
+      const auto result = support::RunProgram({.program = saver,
+                                               .args = c.args,
+                                               .env = {{"SAVERS_ROOT", Root().string()},
+                                                       {"HOME", dir().string()},
+                                                       {"PATH", "/usr/bin:/bin"}},
+                                               .cleanEnvironment = true,
+                                               .logs = false});
+      EXPECT_EQ(result.exitCode, c.code);
+      EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.says), std::string::npos) << result.out << result.err;
+      EXPECT_NE((c.code == 0 ? result.out : result.err).find("-window-id ID"), std::string::npos) << "no switches";
+      EXPECT_FALSE(fs::exists(Root()));
+    }
+}
+
 // A signal early (maybe before the first window), soon, or once the program waits for its
 // user. Only a signal that comes before the program could catch it (it has not run its first
 // line yet) ends it by the signal, and then it has touched nothing.

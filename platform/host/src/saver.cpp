@@ -181,6 +181,7 @@ INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
 
 int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
   using namespace detail;
+  if (const auto answered = AnswerTerminalSwitches(argc, argv)) return *answered;
   StartWindowProgram();
   Init(argc, argv);
   const SaverCommand& command = SaverCommandLine();

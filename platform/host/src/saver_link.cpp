@@ -94,6 +94,30 @@ void ReadSaverCommandLine(int argc, char** argv) {
 
 const SaverCommand& SaverCommandLine() { return detail::Command(); }
 
+std::optional<int> AnswerTerminalSwitches(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const SaverCommand command = detail::ParseSaverArgs(args, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!command.help && command.problem.empty()) return std::nullopt;
+  std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "saver";
+  if (const auto slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+  const std::string usage = "usage: " + program +
+                            " [/s | /c | /p ID | /a | -root | -window-id ID]\n"
+                            "  /s             run full screen\n"
+                            "  /c             show the settings (also with no switch)\n"
+                            "  /p ID          preview inside the window ID\n"
+                            "  /a             change the password (nothing to change here)\n"
+                            "  -root          run full screen, as a screen saver daemon starts it\n"
+                            "  -window-id ID  draw inside the window ID (decimal or 0x hex), as a daemon's\n"
+                            "                 preview starts it; XSCREENSAVER_WINDOW names it too\n";
+  if (command.help) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "%s: %s\n%s", program.c_str(), command.problem.c_str(), usage.c_str());
+  return 2;
+}
+
 bool OwnersWindowMissing(const char* program) {
   using namespace detail;
   const SaverCommand& command = Command();

@@ -9,6 +9,9 @@
 #include "owl/applicat.h"
 
 int main(int argc, char** argv) {
+  // The library's programs are screen savers: --help and switches they cannot follow are
+  // answered on the terminal, display or not.
+  if (const auto answered = layer::host::AnswerTerminalSwitches(argc, argv)) return *answered;
   layer::StartWindowProgram();
   try {
     layer::host::Init(argc, argv);

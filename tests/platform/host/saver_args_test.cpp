@@ -14,7 +14,9 @@ struct ArgsCase {
   const char* env;
   SaverMode mode;
   std::optional<std::uint64_t> window;
-  bool daemon = false;  // started the way a Linux daemon starts savers
+  bool daemon = false;   // started the way a Linux daemon starts savers
+  bool problem = false;  // switches the saver cannot follow: an error on the terminal
+  bool help = false;
 };
 
 class SaverArgs : public ::testing::TestWithParam<ArgsCase> {};
@@ -25,6 +27,8 @@ TEST_P(SaverArgs, Parse) {
   EXPECT_EQ(parsed.mode, c.mode);
   EXPECT_EQ(parsed.window, c.window);
   EXPECT_EQ(parsed.daemon, c.daemon);
+  EXPECT_EQ(!parsed.problem.empty(), c.problem) << parsed.problem;
+  EXPECT_EQ(parsed.help, c.help);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"/p"}, nullptr, SaverMode::Preview, std::nullopt},
                       ArgsCase{{"/p", "-5"}, nullptr, SaverMode::Preview, std::nullopt},
                       ArgsCase{{"/a"}, nullptr, SaverMode::Password, std::nullopt},
-                      ArgsCase{{"/x"}, nullptr, SaverMode::Configure, std::nullopt},
+                      ArgsCase{{"/x"}, nullptr, SaverMode::Configure, std::nullopt},  // as on Windows
+                      ArgsCase{{"--frobnicate"}, nullptr, SaverMode::Configure, std::nullopt, false, true},
+                      ArgsCase{{"--help"}, nullptr, SaverMode::Configure, std::nullopt, false, false, true},
+                      ArgsCase{{"/?"}, nullptr, SaverMode::Configure, std::nullopt, false, false, true},
                       ArgsCase{{"-root"}, nullptr, SaverMode::Run, std::nullopt, true},
                       ArgsCase{{"--root"}, nullptr, SaverMode::Run, std::nullopt, true},
                       ArgsCase{{"-window-id", "0x3a00007"}, nullptr, SaverMode::Embedded, 0x3a00007, true},
@@ -49,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--window-id", "0X3A00007"}, nullptr, SaverMode::Embedded, 0x3a00007, true},
                       ArgsCase{{"--root", "--window-id", "0x400001"}, nullptr, SaverMode::Embedded, 0x400001, true},
                       ArgsCase{{"--window-id", "99", "-root"}, "77", SaverMode::Embedded, 99, true},
-                      ArgsCase{{"--window-id", "junk"}, nullptr, SaverMode::Run, std::nullopt, true},
-                      ArgsCase{{"--window-id"}, nullptr, SaverMode::Run, std::nullopt, true},
-                      ArgsCase{{"--window-id", "--root"}, nullptr, SaverMode::Run, std::nullopt, true},
-                      ArgsCase{{"--root", "extra"}, nullptr, SaverMode::Configure, std::nullopt},
+                      ArgsCase{{"--window-id", "junk"}, nullptr, SaverMode::Run, std::nullopt, true, true},
+                      ArgsCase{{"--window-id"}, nullptr, SaverMode::Run, std::nullopt, true, true},
+                      ArgsCase{{"--window-id", "--root"}, nullptr, SaverMode::Run, std::nullopt, true, true},
+                      ArgsCase{{"--root", "extra"}, nullptr, SaverMode::Configure, std::nullopt, false, true},
                       ArgsCase{{}, "0x2c00003", SaverMode::Embedded, 0x2c00003, true},
                       ArgsCase{{"-root"}, "77", SaverMode::Embedded, 77, true},
                       ArgsCase{{"--root"}, "0x4e", SaverMode::Embedded, 0x4e, true},

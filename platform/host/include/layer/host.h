@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "layer/display.h"
@@ -92,6 +93,8 @@ struct SaverCommand {
   std::optional<std::uint64_t> window;  // the preview parent, the owner or the window to draw in
   bool daemon = false;                  // a Linux daemon's switches (or its variable) started it
   bool named = false;                   // a switch named the mode (not no switch, not an unknown one)
+  bool help = false;                    // --help, -h or /?
+  std::string problem;                  // why the switches cannot be followed; empty when they can
 };
 
 // Reads the process's switches (and XSCREENSAVER_WINDOW); Init calls it with the program's
@@ -106,6 +109,13 @@ const SaverCommand& SaverCommandLine();
 // window) and, on an X11 display, there is no such window (a wrong id, or a window that has
 // gone). The saver then opens no window of its own and ends; with `program` set it says so.
 bool OwnersWindowMissing(const char* program);
+
+// A saver's answer to switches asked from a terminal: --help prints the switches on standard
+// output (code 0); a long option it does not know or a window id that is no number prints the
+// problem and the switches on standard error (code 2). Nullopt: the switches are the saver's to
+// follow (a Windows switch it does not know configures, as on Windows).
+// Needs no display, so that it answers before a display is asked for.
+std::optional<int> AnswerTerminalSwitches(int argc, char** argv);
 
 namespace detail {
 class ForeignParent;
