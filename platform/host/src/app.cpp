@@ -26,7 +26,22 @@ char** gArgv = gDefaultArgv;
 
 std::once_flag gPlatformOnce;
 
+// The toolkit's notes about a session it runs in without harm (no runtime folder of the
+// session, no sound server) are no news to the person at the terminal; everything else it
+// says is passed on.
+QtMessageHandler gToolkitHandler = nullptr;
+void QuietToolkit(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static const char* const kHarmless[] = {"QStandardPaths: XDG_RUNTIME_DIR not set",
+                                          "QStandardPaths: runtime directory", "pa_context_connect() failed",
+                                          "PulseAudioService: pa_context_connect() failed"};
+  if (type == QtWarningMsg || type == QtInfoMsg || type == QtDebugMsg)
+    for (const char* harmless : kHarmless)
+      if (message.contains(QLatin1String(harmless))) return;
+  if (gToolkitHandler != nullptr) gToolkitHandler(type, context, message);
+}
+
 void ChoosePlatform() {
+  gToolkitHandler = qInstallMessageHandler(QuietToolkit);
   if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
