@@ -12,6 +12,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+default_for() { gio mime "$1" 2>/dev/null | sed -n 's/^Default application for .*: //p'; }
+
 listing() { (cd "$1" && find . -printf '%y %p %s\n' | LC_ALL=C sort; cat share/mime/mime.cache 2>/dev/null | md5sum); }
 
 check_prefix() {
@@ -22,7 +24,7 @@ check_prefix() {
     fail "scripts/install $prefix"
     return
   fi
-  for program in Oruma.SCR Quor30.scr ZoikSaver AVDVIEW SoundLink; do
+  for program in Oruma.SCR Quor30.scr ZoikSaver AVDVIEW SoundLink Skedo.EXE; do
     [[ -x $prefix/bin/$program ]] || fail "$program is not installed"
   done
   for xml in oruma quor30 zoiksaver; do
@@ -31,11 +33,12 @@ check_prefix() {
   local entries=("$prefix"/share/applications/savers-*.desktop "$prefix"/share/applications/screensavers/savers-*.desktop)
   # Under ~/.local the folder of the install's notes is the programs' root: private.
   [[ $(stat -c %a "$prefix/share/savers") == 700 ]] || fail "$prefix/share/savers is $(stat -c %a "$prefix/share/savers")"
-  [[ ${#entries[@]} -eq 8 ]] || fail "expected 8 desktop entries, found ${#entries[@]}"
+  [[ ${#entries[@]} -eq 7 ]] || fail "expected 7 desktop entries, found ${#entries[@]}"
   for entry in "${entries[@]}"; do
     out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry: $out"
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
-    [[ $exec_line == "$prefix/bin/"* ]] || fail "$entry starts $exec_line"
+    # The program quoted, so that a prefix with a blank names it whole.
+    [[ $exec_line == "\"$prefix/bin/"* ]] || fail "$entry starts $exec_line"
   done
   for saver in "$prefix"/share/applications/screensavers/*.desktop; do
     grep -qx 'Categories=Screensaver;' "$saver" || fail "$saver is not a screen saver entry"
@@ -46,12 +49,13 @@ check_prefix() {
   export XDG_DATA_HOME=$prefix/share XDG_DATA_DIRS=/usr/share XDG_CONFIG_HOME=$work/config
   [[ $(xdg-mime query filetype "$work/Party.ORU") == application/oruma ]] ||
     fail "Party.ORU is $(xdg-mime query filetype "$work/Party.ORU")"
-  [[ $(xdg-mime query default application/oruma) == savers-oruma-open.desktop ]] ||
-    fail "application/oruma opens with '$(xdg-mime query default application/oruma)'"
+  # The desktop's own lookup (GLib): xdg-mime's cannot read a data folder with a blank.
+  [[ $(default_for application/oruma) == savers-oruma-open.desktop ]] ||
+    fail "application/oruma opens with '$(default_for application/oruma)'"
   [[ $(xdg-mime query filetype "$work/Shelf.avd") == application/x-aurvox-catalogue ]] ||
     fail "Shelf.avd is $(xdg-mime query filetype "$work/Shelf.avd")"
-  [[ $(xdg-mime query default application/x-aurvox-catalogue) == savers-avdview.desktop ]] ||
-    fail "application/x-aurvox-catalogue opens with '$(xdg-mime query default application/x-aurvox-catalogue)'"
+  [[ $(default_for application/x-aurvox-catalogue) == savers-avdview.desktop ]] ||
+    fail "application/x-aurvox-catalogue opens with '$(default_for application/x-aurvox-catalogue)'"
   unset XDG_DATA_HOME XDG_DATA_DIRS XDG_CONFIG_HOME
 
   BUILD_DIR=$build SAVERS_INSTALL_NO_BUILD=1 "$source_dir/scripts/install" "$prefix" >/dev/null 2>&1 &&
@@ -61,9 +65,10 @@ check_prefix() {
   "$source_dir/scripts/uninstall" "$prefix" >/dev/null 2>&1 && fail "uninstall of nothing"
 }
 
-# An empty prefix.
-mkdir -p "$work/empty"
+# An empty prefix, and one with a blank in its path.
+mkdir -p "$work/empty" "$work/with blank"
 check_prefix "$work/empty"
+check_prefix "$work/with blank"
 
 # A prefix in use: programs, entries and a file type of others, with their databases.
 used=$work/used
