@@ -43,7 +43,7 @@ struct Snapshot {
   bool real = false;                     // an X11 display whose mode may be switched for real
 };
 
-bool SameSize(const DisplayMode& a, const DisplayMode& b) {
+bool SameSizeAndRate(const DisplayMode& a, const DisplayMode& b) {
   return a.width == b.width && a.height == b.height && a.frequency == b.frequency;
 }
 
@@ -83,7 +83,7 @@ std::optional<DisplayMode> DriverMode(const Snapshot& snap, const DisplayMode& l
   for (const DisplayMode& m : snap.driverModes)
     if (m == listed) return m;
   for (const DisplayMode& m : snap.driverModes)
-    if (SameSize(m, listed)) return m;
+    if (SameSizeAndRate(m, listed)) return m;
   return std::nullopt;
 }
 

@@ -25,7 +25,7 @@ using host::detail::ToAnsi;
 // The tabs, laid out in rows across the widget's width and painted in the classic way.
 class TabRows : public QWidget {
  public:
-  explicit TabRows(QWidget* parent) : QWidget(parent) { setMouseTracking(false); }
+  explicit TabRows(QWidget* parent) : QWidget(parent) {}
 
   struct Tab {
     QString text;
