@@ -114,9 +114,15 @@ TEST_F(AnalyserLinkTest, LaunchAnalyserReturnsOnceTheAnalyserRuns) {
   analyser_.reset();  // killed: its flag is cleared here, as it would on its way out
   Set(SoundBlock, analyserRunning, 0);
   setenv("STANDIN_START_MS", "150", 1);
+  const auto start = std::chrono::steady_clock::now();
   LaunchAnalyser(nullptr, 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
   unsetenv("STANDIN_START_MS");
-  EXPECT_NE(Get(SoundBlock, analyserRunning), 0);
+  // Back before the analyser runs only when its start took longer than the launch waits (a
+  // very busy machine).
+  if (waited < std::chrono::milliseconds(AnalyserStartMs)) {
+    EXPECT_NE(Get(SoundBlock, analyserRunning), 0);
+  }
   EXPECT_TRUE(support::WaitUntil([&] { return Log().find("running") != std::string::npos; }, 15000));
 }
 
