@@ -113,10 +113,13 @@ void Capture::CaptureDesktop() {
   BandAnalyser analyser(kDesktopRate);
   std::vector<float> hop(2 * analyser.HopFrames());
   const auto deliver = [this](const SoundFrame& frame) { Deliver(frame); };
+  bool told = false;  // the terminal hears of a missing sound server once
   while (!stop_.load()) {
     std::string error;
     auto monitor = layer::sys::SoundCapture::OpenDesktopMonitor("SoundLink", kDesktopRate, analyser.HopFrames(), &error);
     if (!monitor) {
+      if (!told) std::fprintf(stderr, "SoundLink: no sound server (%s); it tries again while it runs\n", error.c_str());
+      told = true;
       SetStatus("No sound server: " + error);
       Deliver(SoundFrame{});
       SleepUnlessStopped(kRetryMs);

@@ -129,6 +129,28 @@ TEST_F(SoundLinkTest, SigtermEndsItAndClearsRunning) {
   EXPECT_FALSE(Running());
 }
 
+// Listening to the desktop with no sound server to reach: it says so on the terminal once,
+// serves the block all the same (silence) and ends on SIGTERM.
+TEST_F(SoundLinkTest, WithoutASoundServerItSaysSoAndRuns) {
+  const auto output = dir() / "output.txt";
+  process_ = std::make_unique<support::RunningProgram>(support::ProgramRun{
+      .program = SOUNDLINK_PROGRAM,
+      .folder = dir(),
+      .env = {{"PULSE_SERVER", "unix:" + (dir() / "no-server").string()}, {"PULSE_RUNTIME_PATH", dir().string()}},
+      .logs = false,
+      .outputFile = output});
+  ASSERT_TRUE(process_->started());
+  ASSERT_TRUE(WaitUntil(Running, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return support::ReadText(output).find("SoundLink: no sound server") != std::string::npos; },
+                        20000))
+      << support::ReadText(output);
+  ASSERT_TRUE(process_->Signal(SIGTERM));
+  EXPECT_EQ(WaitForEnd(20000), 0);
+  EXPECT_FALSE(Running());
+  const std::string said = support::ReadText(output);
+  EXPECT_EQ(said.find("no sound server"), said.rfind("no sound server")) << "said more than once: " << said;
+}
+
 TEST_F(SoundLinkTest, BadInputsEndWithAnError) {
   Start("--bogus");
   EXPECT_EQ(WaitForEnd(10000), 2);
