@@ -86,6 +86,16 @@ update-mime-database "$used/share/mime"
 update-desktop-database "$used/share/applications"
 check_prefix "$used"
 
+# --autostart: SoundLink's entry in the user's autostart folder, minimised; uninstall takes it away.
+mkdir -p "$work/auto"
+autostart=$work/config/autostart/savers-soundlink.desktop
+XDG_CONFIG_HOME=$work/config BUILD_DIR=$build SAVERS_INSTALL_NO_BUILD=1 "$source_dir/scripts/install" --autostart \
+  "$work/auto" >/dev/null || fail "scripts/install --autostart"
+out=$(desktop-file-validate "$autostart" 2>&1) || fail "desktop-file-validate $autostart: $out"
+grep -qx "Exec=\"$work/auto/bin/SoundLink\" /PPLAY" "$autostart" || fail "autostart entry: $(cat "$autostart")"
+"$source_dir/scripts/uninstall" "$work/auto" >/dev/null || fail "scripts/uninstall $work/auto"
+[[ ! -e $autostart ]] || fail "uninstall left $autostart"
+
 if ((failures)); then
   echo "$failures failed"
   exit 1
