@@ -154,6 +154,15 @@ TEST(Blit, MirrorWithinOneSurfaceReadsTheOriginalPixels) {
   BitBlt(c.dc, 1, 0, 5, 1, c.dc, 0, 0, SRCCOPY);
   EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(10, 0, 0));
   EXPECT_EQ(GetPixel(c.dc, 2, 0), RGB(20, 0, 0));
+  // A mirror onto the pixels it reads turns them round in place; a stretch onto an overlapping
+  // area reads them as they were.
+  for (int x = 0; x < 6; ++x) SetPixel(c.dc, x, 0, RGB(BYTE(10 * x + 10), 0, 0));
+  StretchBlt(c.dc, 3, 0, -4, 1, c.dc, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_EQ(Row(c.dc, 0, 6), (std::vector<COLORREF>{RGB(40, 0, 0), RGB(30, 0, 0), RGB(20, 0, 0), RGB(10, 0, 0),
+                                                    RGB(50, 0, 0), RGB(60, 0, 0)}));
+  StretchBlt(c.dc, 0, 0, 6, 1, c.dc, 1, 0, 3, 1, SRCCOPY);
+  EXPECT_EQ(Row(c.dc, 0, 6), (std::vector<COLORREF>{RGB(30, 0, 0), RGB(30, 0, 0), RGB(20, 0, 0), RGB(20, 0, 0),
+                                                    RGB(10, 0, 0), RGB(10, 0, 0)}));
 }
 
 TEST_P(EveryFormat, BlitObeysTheClipRegion) {
