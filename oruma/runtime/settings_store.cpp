@@ -62,43 +62,56 @@ void LoadModuleValues(HKEY key, ModuleRecord& r) {
   }
 }
 
+// The palette's values as a set stores them, in the order they are written: name, width in
+// bytes and field. First the values of every channel at once, then each channel's own.
+template <class Palette, class Visit>
+void EachPaletteValue(Palette* p, Visit&& visit) {
+  visit("Seconds", 2, p->seconds);
+  visit("Event", 2, p->eventTicks);
+  visit("Shifted", 4, p->shifted);
+  visit("Direction", 4, p->direction);
+  visit("CycleRate", 4, p->cycleRate);
+  visit("Together", 4, p->together);
+  visit("AllEffect", 2, p->allEffect);
+  visit("Density", 2, p->density[0]);
+  visit("RampRange", 2, p->rampRange[0]);
+  visit("RampDecay", 2, p->rampDecay[0]);
+  visit("FadeFactor", 2, p->fadeFactor[0]);
+}
+template <class Palette, class Visit>
+void EachChannelValue(Palette* p, int c, Visit&& visit) {
+  char name[32];
+  const auto named = [&](const char* suffix) {
+    Named(Channel[c], suffix, name, sizeof name);
+    return name;
+  };
+  visit(named("Effect"), 2, p->effect[c]);
+  visit(named("Scale"), 4, p->scale[c]);
+  visit(named("Density"), 2, p->density[c]);
+  visit(named("RampRange"), 2, p->rampRange[c]);
+  visit(named("RampDecay"), 2, p->rampDecay[c]);
+  visit(named("FadeFactor"), 2, p->fadeFactor[c]);
+  visit(named("ScaleLo"), 4, p->scaleLo[c]);
+  visit(named("ScaleHi"), 4, p->scaleHi[c]);
+  visit(named("Sense"), 4, p->sense[c]);
+  visit(named("Source"), 4, p->source[c]);
+}
+
 void LoadPaletteValues(HKEY key, PaletteAnimator* p) {
-  Read(key, "Seconds", 2, p->seconds);
-  Read(key, "Event", 2, p->eventTicks);
-  Read(key, "Shifted", 4, p->shifted);
-  Read(key, "Direction", 4, p->direction);
+  const auto read = [key](const char* name, int bytes, auto& field) { Read(key, name, bytes, field); };
+  EachPaletteValue(p, read);
   if (p->direction != -1 && p->direction != 1) p->direction = 1;
-  Read(key, "CycleRate", 4, p->cycleRate);
-  Read(key, "Together", 4, p->together);
-  Read(key, "AllEffect", 2, p->allEffect);
+  // The values of every channel are each channel's until its own say otherwise.
   for (auto& e : p->effect) e = static_cast<std::uint16_t>(p->allEffect);
-  Read(key, "FadeFactor", 2, p->fadeFactor[0]);
-  Read(key, "Density", 2, p->density[0]);
-  Read(key, "RampRange", 2, p->rampRange[0]);
-  Read(key, "RampDecay", 2, p->rampDecay[0]);
   for (int c : {2, 1}) {
     p->fadeFactor[c] = static_cast<std::uint16_t>(p->fadeFactor[0]);
     p->density[c] = static_cast<std::uint16_t>(p->density[0]);
     p->rampRange[c] = static_cast<std::uint16_t>(p->rampRange[0]);
     p->rampDecay[c] = static_cast<std::uint16_t>(p->rampDecay[0]);
   }
-  char name[32];
   for (int c = 0; c < 3; ++c) {
-    auto value = [&](const char* suffix) {
-      Named(Channel[c], suffix, name, sizeof name);
-      return name;
-    };
-    Read(key, value("Effect"), 2, p->effect[c]);
     p->scale[c] = 100;
-    Read(key, value("Scale"), 4, p->scale[c]);
-    Read(key, value("FadeFactor"), 2, p->fadeFactor[c]);
-    Read(key, value("Density"), 2, p->density[c]);
-    Read(key, value("RampDecay"), 2, p->rampDecay[c]);
-    Read(key, value("RampRange"), 2, p->rampRange[c]);
-    Read(key, value("ScaleLo"), 4, p->scaleLo[c]);
-    Read(key, value("ScaleHi"), 4, p->scaleHi[c]);
-    Read(key, value("Sense"), 4, p->sense[c]);
-    Read(key, value("Source"), 4, p->source[c]);
+    EachChannelValue(p, c, read);
   }
 }
 
@@ -261,35 +274,11 @@ void WritePaletteSettings(const PaletteAnimator* p, const char* setName) {
   PaletteKeyPath(path, sizeof path, setName);
   RegKey key;
   if (!key.Create(HKEY_CURRENT_USER, path, KEY_WRITE)) return;
-  HKEY k = key.get();
-  WriteNumber(k, "Seconds", 2, p->seconds);
-  WriteNumber(k, "Event", 2, p->eventTicks);
-  WriteNumber(k, "Shifted", 4, p->shifted);
-  WriteNumber(k, "Direction", 4, p->direction);
-  WriteNumber(k, "CycleRate", 4, p->cycleRate);
-  WriteNumber(k, "Together", 4, p->together);
-  WriteNumber(k, "AllEffect", 2, p->allEffect);
-  WriteNumber(k, "Density", 2, p->density[0]);
-  WriteNumber(k, "RampRange", 2, p->rampRange[0]);
-  WriteNumber(k, "RampDecay", 2, p->rampDecay[0]);
-  WriteNumber(k, "FadeFactor", 2, p->fadeFactor[0]);
-  char name[32];
-  for (int c = 0; c < 3; ++c) {
-    auto value = [&](const char* suffix) {
-      Named(Channel[c], suffix, name, sizeof name);
-      return name;
-    };
-    WriteNumber(k, value("Effect"), 2, p->effect[c]);
-    WriteNumber(k, value("Scale"), 4, p->scale[c]);
-    WriteNumber(k, value("Density"), 2, p->density[c]);
-    WriteNumber(k, value("RampRange"), 2, p->rampRange[c]);
-    WriteNumber(k, value("RampDecay"), 2, p->rampDecay[c]);
-    WriteNumber(k, value("FadeFactor"), 2, p->fadeFactor[c]);
-    WriteNumber(k, value("ScaleLo"), 4, p->scaleLo[c]);
-    WriteNumber(k, value("ScaleHi"), 4, p->scaleHi[c]);
-    WriteNumber(k, value("Sense"), 4, p->sense[c]);
-    WriteNumber(k, value("Source"), 4, p->source[c]);
-  }
+  const auto write = [k = key.get()](const char* name, int bytes, const auto& field) {
+    WriteNumber(k, name, bytes, field);
+  };
+  EachPaletteValue(p, write);
+  for (int c = 0; c < 3; ++c) EachChannelValue(p, c, write);
 }
 
 void WriteGeneralSettings(const char* setName) {
