@@ -147,8 +147,6 @@ std::shared_ptr<DcObject> FindDc(HDC dc) {
 }
 
 DcLock::DcLock(std::initializer_list<DcObject*> dcs) {
-  SafePoint();
-  ++layer::detail::tNoSafePointDepth;  // nested layer calls are no safe points while the locks are held
   assert(dcs.size() <= mutexes_.size() / 2);
   for (DcObject* dc : dcs) {
     if (!dc) continue;
@@ -173,7 +171,6 @@ DcLock::~DcLock() {
   for (Display* display : displays_)
     if (display) display->WakeIfDue();
   for (std::size_t i = count_; i > 0; --i) mutexes_[i - 1]->unlock();
-  --layer::detail::tNoSafePointDepth;
 }
 
 int Rop3AsRop2(DWORD rop) {

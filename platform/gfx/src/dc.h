@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display_impl.h"
+#include "layer/threads.h"
 #include "objects.h"
 #include "raster/raster.h"
 
@@ -83,6 +84,9 @@ class DcLock {
   DcLock& operator=(const DcLock&) = delete;
 
  private:
+  // The call is a safe point before it takes a lock; the layer calls it makes while it holds
+  // them are none.
+  layer::NoSafePoint noSafePoint_ = (layer::SafePoint(), layer::NoSafePoint());
   std::array<std::mutex*, 4> mutexes_{};
   std::size_t count_ = 0;
   std::array<Display*, 2> displays_{};  // drawn on: their resting presenters are woken
