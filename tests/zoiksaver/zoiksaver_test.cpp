@@ -15,6 +15,7 @@
 #include "test_root.h"
 #include "win/files.h"
 #include "win/system.h"
+#include "param_name.h"
 
 namespace fs = std::filesystem;
 
@@ -286,6 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"--window-id 0x3a00007", nullptr, false, true},
                       SwitchCase{"-window-id 123", nullptr, false, true},
                       SwitchCase{"--root --window-id 99", nullptr, false, true},
-                      SwitchCase{"--root", "0x2c00003", false, true}, SwitchCase{"/c", "0x2c00003", true, false}));
+                      SwitchCase{"--root", "0x2c00003", false, true}, SwitchCase{"/c", "0x2c00003", true, false}),
+    [](const auto& testCase) {
+      return support::CaseName(std::string(testCase.param.args) +
+                                   (testCase.param.xscreensaverWindow != nullptr ? " window" : ""),
+                               testCase.index);
+    });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The screen saver command line, including the switches of Linux screen-saver daemons.
 
 #include "saver_args.h"
+#include "param_name.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{{"--root"}, "0x4e", SaverMode::Embedded, 0x4e, true},
                       ArgsCase{{"/s"}, "77", SaverMode::Run, std::nullopt},
                       ArgsCase{{"/c"}, "77", SaverMode::Configure, std::nullopt},
-                      ArgsCase{{}, "not a window", SaverMode::Configure, std::nullopt}));
+                      ArgsCase{{}, "not a window", SaverMode::Configure, std::nullopt}),
+    [](const auto& testCase) {
+      std::string words;
+      for (const std::string& arg : testCase.param.args) words += arg + " ";
+      if (testCase.param.env != nullptr) words += std::string("window ") + testCase.param.env;
+      return support::CaseName(words, testCase.index);
+    });
 
 }  // namespace

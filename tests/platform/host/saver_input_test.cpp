@@ -10,6 +10,7 @@
 #include "host_test.h"
 #include "saver_args.h"
 #include "win/scrnsave.h"
+#include "param_name.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{
             "ten pixels", {{WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)}, {WM_MOUSEMOVE, 0, MAKELPARAM(110, 100)}}, true},
         InputCase{"deactivated", {{WM_ACTIVATEAPP, FALSE, 0}}, true},
-        InputCase{"second saver start", {{WM_SYSCOMMAND, SC_SCREENSAVE, 0}}, false}));
+        InputCase{"second saver start", {{WM_SYSCOMMAND, SC_SCREENSAVE, 0}}, false}),
+    [](const auto& testCase) { return support::CaseName(testCase.param.name, testCase.index); });
 
 TEST_F(SaverInput, DeactivationByItsOwnModalDialogDoesNotEndIt) {
   // A modal dialog owned by the saver window disables it and takes the activation.
