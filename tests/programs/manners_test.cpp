@@ -82,6 +82,17 @@ class ProgramManners : public FreshRoot {
     layer::ResetRegistryForTesting();
   }
 
+  // A run from a terminal with no display: a bare environment with the root, HOME and PATH.
+  support::ProgramResult RunWithoutDisplay(const fs::path& program, const std::vector<std::string>& args,
+                                           const fs::path& folder = {}) {
+    return support::RunProgram({.program = program,
+                                .args = args,
+                                .folder = folder,
+                                .env = {{"SAVERS_ROOT", Root().string()}, {"HOME", dir().string()}, {"PATH", "/usr/bin:/bin"}},
+                                .cleanEnvironment = true,
+                                .logs = false});
+  }
+
   // The program left as its user leaves it: its question answered so, or its window closed.
   std::string Declined(const WindowProgram& p) {
     FreshStart();
@@ -104,14 +115,7 @@ TEST_F(ProgramManners, WithoutADisplayEveryProgramSaysSoAndTouchesNothing) {
   all.push_back({"ZoikSaver", ZOIKSAVER_PROGRAM, {}, {}, nullptr});
   for (const WindowProgram& p : all) {
     FreshStart();
-    const support::ProgramResult result = support::RunProgram({.program = p.program,
-                                                               .args = p.args,
-                                                               .folder = p.folder,
-                                                               .env = {{"SAVERS_ROOT", Root().string()},
-                                                                       {"HOME", dir().string()},
-                                                                       {"PATH", "/usr/bin:/bin"}},
-                                                               .cleanEnvironment = true,
-                                                               .logs = false});
+    const support::ProgramResult result = RunWithoutDisplay(p.program, p.args, p.folder);
     EXPECT_EQ(result.exitCode, 1) << p.name;
     EXPECT_NE(result.err.find("no display"), std::string::npos) << p.name << ": " << result.err;
     EXPECT_FALSE(fs::exists(Root())) << p.name;
@@ -135,13 +139,7 @@ TEST_F(ProgramManners, SaversAnswerHelpAndWrongSwitchesOnTheTerminal) {
     for (const auto& c : cases) {
       SCOPED_TRACE(saver.filename().string() + " " + c.args[0]);
       FreshStart();
-      const auto result = support::RunProgram({.program = saver,
-                                               .args = c.args,
-                                               .env = {{"SAVERS_ROOT", Root().string()},
-                                                       {"HOME", dir().string()},
-                                                       {"PATH", "/usr/bin:/bin"}},
-                                               .cleanEnvironment = true,
-                                               .logs = false});
+      const support::ProgramResult result = RunWithoutDisplay(saver, c.args);
       EXPECT_EQ(result.exitCode, c.code);
       EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.says), std::string::npos) << result.out << result.err;
       EXPECT_NE((c.code == 0 ? result.out : result.err).find("-window-id ID"), std::string::npos) << "no switches";

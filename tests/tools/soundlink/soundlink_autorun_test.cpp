@@ -56,6 +56,23 @@ class SoundLinkAutoRun : public OrumaTest {
     SoundBlock = nullptr;
     OrumaTest::TearDown();
   }
+  // SoundLink registered as the analyser, and the saver's current state, with AutoRun on and
+  // the Star module, saved as the active set.
+  static void SaveAutoRunSet(const char* name) {
+    ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
+    ModuleActive[ModuleStar] = 1;
+    AutoRun = 1;
+    ASSERT_EQ(SaveCurrentSet(name), 1);
+    layer::ResetRegistryForTesting();  // the saver writes the registry too
+  }
+  // The saver, full screen for `runMs`, on a small offscreen screen.
+  support::RunningProgram StartSaver(int runMs) const {
+    return support::RunningProgram({.program = ORUMA_PROGRAM,
+                                    .args = {"/s"},
+                                    .folder = dir(),
+                                    .env = {{"SAVERS_SCREEN", "320x240"}},
+                                    .runMs = runMs});
+  }
   std::optional<int> analyser_;
 };
 
@@ -63,18 +80,9 @@ class SoundLinkAutoRun : public OrumaTest {
 // program with "/PPLAY"; it runs and serves the block.
 TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
   ApplyDefaults();
-  ModuleActive[ModuleStar] = 1;
-  AutoRun = 1;
-  ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
-  layer::ResetRegistryForTesting();  // the saver writes the registry too
-
-  support::RunningProgram saver({.program = ORUMA_PROGRAM,
-                                 .args = {"/s"},
-                                 .folder = dir(),
-                                 .env = {{"SAVERS_SCREEN", "320x240"}},
-                                 .runMs = 3000});
+  ASSERT_NO_FATAL_FAILURE(SaveAutoRunSet("With the analyser"));
+  support::RunningProgram saver = StartSaver(3000);
   ASSERT_TRUE(saver.started());
   EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
@@ -86,20 +94,11 @@ TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
 // follows a band stays linked to the sound instead of falling back to Oscillate.
 TEST_F(SoundLinkAutoRun, ThePaletteFollowsTheAnalyserTheSaverStarted) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
   ApplyDefaults();
-  ModuleActive[ModuleStar] = 1;
-  AutoRun = 1;
   Set(SettingsBlock(), SyncLight, 1);
   Palette->source[0] = SourceFirstBand + 3;
-  ASSERT_EQ(SaveCurrentSet("Red follows a band"), 1);
-  layer::ResetRegistryForTesting();
-
-  support::RunningProgram saver({.program = ORUMA_PROGRAM,
-                                 .args = {"/s"},
-                                 .folder = dir(),
-                                 .env = {{"SAVERS_SCREEN", "320x240"}},
-                                 .runMs = 2000});
+  ASSERT_NO_FATAL_FAILURE(SaveAutoRunSet("Red follows a band"));
+  support::RunningProgram saver = StartSaver(2000);
   ASSERT_TRUE(saver.started());
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, PaletteUsesSound) != 0; }, 10000))
       << "the palette's band link was given up before the analyser ran";
@@ -113,12 +112,8 @@ TEST_F(SoundLinkAutoRun, ThePaletteFollowsTheAnalyserTheSaverStarted) {
 TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
   Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not available";
-  ASSERT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
   ApplyDefaults();
-  ModuleActive[ModuleStar] = 1;
-  AutoRun = 1;
-  ASSERT_EQ(SaveCurrentSet("With the analyser"), 1);
-  layer::ResetRegistryForTesting();
+  ASSERT_NO_FATAL_FAILURE(SaveAutoRunSet("With the analyser"));
 
   support::RunningProgram saver({.program = ORUMA_PROGRAM, .args = {"/s"}, .folder = dir(), .runMs = 5000});
   ASSERT_TRUE(saver.started());
