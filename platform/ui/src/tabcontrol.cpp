@@ -54,7 +54,7 @@ class TabRows : public QWidget {
     current_ = i;
     Relayout();
   }
-  int Rows() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
   // The tab's rectangle in the widget, the selected one raised by its margin.
   QRect TabRect(int i) const {
     if (i < 0 || i >= Count()) return {};
@@ -107,10 +107,10 @@ class TabRows : public QWidget {
   int TabWidth(const Tab& tab) const {
     return fontMetrics().horizontalAdvance(tab.text) + 2 * kPadding + (tab.icon.isNull() ? 0 : 16 + 4);
   }
-  int HeightFor(int w) const { return static_cast<int>(Rows(w).size()) * RowHeight() + kRaise + 1; }
+  int HeightFor(int w) const { return static_cast<int>(RowsAt(w).size()) * RowHeight() + kRaise + 1; }
 
   // Which tabs share a row: as many as fit, in order.
-  std::vector<std::vector<int>> Rows(int w) const {
+  std::vector<std::vector<int>> RowsAt(int w) const {
     std::vector<std::vector<int>> rows;
     const int room = std::max(1, w - 2 * kRaise);
     int used = 0;
@@ -127,7 +127,7 @@ class TabRows : public QWidget {
   }
 
   void Relayout() {
-    rows_ = Rows(width());
+    rows_ = RowsAt(width());
     rects_.assign(tabs_.size(), QRect());
     // The row of the selected tab is drawn last, next to the page; the others keep their order
     // above it, as Windows turns its rows.
@@ -216,7 +216,7 @@ class TabControl : public UiControl {
     const int index = static_cast<int>(wParam);
     switch (msg) {
       case TCM_GETITEMCOUNT: *result = tabs_->Count(); return true;
-      case TCM_GETROWCOUNT: *result = tabs_->Rows(); return true;
+      case TCM_GETROWCOUNT: *result = tabs_->RowCount(); return true;
       case TCM_ADJUSTRECT: {
         // The area below the rows of tabs for a control of that rectangle (wParam FALSE), or the
         // control's rectangle for that area (TRUE); the rows take the width they are given.
