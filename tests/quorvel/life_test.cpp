@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "quor_world.h"
 
@@ -235,6 +236,75 @@ TEST_F(Life, ACrowdedBalanceThatStaysNegativeKills) {
   while (LiveOneStep(*b)) ASSERT_LT(++steps, 100000);
   EXPECT_GT(steps, 0);
   for (int h = 0; h < kSegmentSlots; ++h) EXPECT_EQ(b->CurLen[h], b->FullLen[h]);
+}
+
+// Each rule of a step decides on one side of its limit or the other: the energy left after
+// the balance (death at 0, birth above twice the adult energy, growth above the threshold) and
+// the life span (withering only past it).
+TEST_F(Life, EachRuleOfAStepDecidesExactlyAtItsLimit) {
+  struct Case {
+    const char* rule;
+    int above;  // energy after the balance, relative to the limit
+    bool acts;
+  };
+  const Case cases[] = {
+      {"death", 0, true}, {"death", 1, false}, {"birth", 0, false}, {"birth", 1, true},
+      {"growth", 0, false}, {"growth", 1, true}, {"life span", 0, false}, {"life span", -1, true},
+  };
+  for (const Case& c : cases) {
+    env_.reset();
+    MakeWorld();
+    Biot* b = Of(kGreen);
+    b->Regenerating = 0;
+    const int balance = b->GainSum - b->TotalLength;
+    const std::string rule = c.rule;
+    bool acted = false;
+    if (rule == "death") {
+      b->Age = 1;
+      b->Energy = 0 - balance + c.above;
+      acted = !LiveOneStep(*b);
+    } else if (rule == "birth") {
+      env_->asexual = 2;
+      b->Age = 15;
+      b->Energy = 2 * b->AdultEnergy - balance + c.above;
+      b->Stage = b->genome.body.b[9];  // an adult, so that only birth can change its energy
+      LiveOneStep(*b);
+      acted = b->Energy == b->AdultEnergy;  // a birth hands the parent's surplus to its young
+    } else if (rule == "growth") {
+      b->Stage = b->genome.body.b[9] + 1;
+      b->GrowthThreshold = b->AdultEnergy;
+      b->Age = 15;
+      b->Energy = b->GrowthThreshold - balance + c.above;
+      LiveOneStep(*b);
+      acted = b->Stage == b->genome.body.b[9];
+    } else {
+      b->Age = 9007;
+      env_->lifeSpan = 9007 + c.above;
+      b->Energy = b->AdultEnergy;
+      LiveOneStep(*b);
+      acted = b->Dying == 1;
+    }
+    EXPECT_EQ(acted, c.acts) << c.rule << " at limit " << (c.above >= 0 ? "+" : "") << c.above;
+  }
+}
+
+// Mating codes lie on a ring of 16: neighbours (a difference of 1, or 15 across the ends) mate.
+TEST_F(Life, MatingCodesMatchOnlyTheirNeighboursOnTheRing) {
+  Biot* white = Of(kWhite);
+  white->genome.body.b[10] = 0;
+  const struct {
+    int code;
+    bool mates;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {14, false}, {15, true}, {16 + 1, true}};
+  int y = 60;
+  for (const auto& c : cases) {
+    Biot* other = Of(kGreen, 500, y);
+    y += 60;
+    other->Stage = other->genome.body.b[9];
+    other->genome.body.b[10] = static_cast<std::uint8_t>(c.code);
+    TryMate(*white, *other, kWhite, kGreen);
+    EXPECT_EQ(other->Mated > 0, c.mates) << "code " << c.code;
+  }
 }
 
 }  // namespace

@@ -214,4 +214,102 @@ TEST_F(Population, ASaveReplacesTheFileWhole) {
   }
 }
 
+// Each checked field of a record, stored on both sides of its limit, and what a load makes of it.
+TEST_F(Population, EachFieldIsTakenIntoRangeAtItsLimits) {
+  // Offsets inside one record: genes, mate genes, lengths, floats, integers, slots, integers.
+  constexpr std::size_t kDx = 0, kDy = 1, kColour = 2, kAdult = 99, kVelX = 382, kSpin = 398;
+  constexpr std::size_t kMaxSegs = 406, kSegs = 410, kEnergy = 422, kSlot0 = 426, kStage = 526;
+  enum Kind { U8, I32, F32 };
+  struct Case {
+    const char* field;
+    std::size_t at;
+    Kind kind;
+    double stored;
+    double loaded;
+    double (*read)(const Biot&);
+  };
+  const auto dx = [](const Biot& b) -> double { return b.genome.seg[0].dx; };
+  const auto dy = [](const Biot& b) -> double { return b.genome.seg[0].dy; };
+  const auto colour = [](const Biot& b) -> double { return b.genome.seg[0].colours[0]; };
+  const auto adult = [](const Biot& b) -> double { return b.genome.body.b[9]; };
+  const auto velX = [](const Biot& b) -> double { return b.VelX; };
+  const auto spin = [](const Biot& b) -> double { return b.Spin; };
+  const auto maxSegs = [](const Biot& b) -> double { return b.MaxSegments; };
+  const auto segs = [](const Biot& b) -> double { return b.Segments; };
+  const auto energy = [](const Biot& b) -> double { return b.Energy; };
+  const auto slot0 = [](const Biot& b) -> double { return b.Slot[0]; };
+  const auto stage = [](const Biot& b) -> double { return b.Stage; };
+  const Case cases[] = {
+      {"dx", kDx, U8, 12, 12, dx},
+      {"dx", kDx, U8, 13, 0, dx},
+      {"dx", kDx, U8, -12, -12, dx},
+      {"dx", kDx, U8, -13, 0, dx},
+      {"dy", kDy, U8, -12, -12, dy},
+      {"dy", kDy, U8, 13, 0, dy},
+      {"colour", kColour, U8, 4, 4, colour},
+      {"colour", kColour, U8, 5, 0, colour},
+      {"adult stage", kAdult, U8, 0, 1, adult},
+      {"adult stage", kAdult, U8, 1, 1, adult},
+      {"adult stage", kAdult, U8, 6, 6, adult},
+      {"adult stage", kAdult, U8, 7, 6, adult},
+      {"velocity", kVelX, F32, 3, 3, velX},
+      {"velocity", kVelX, F32, 3.5, 3, velX},
+      {"velocity", kVelX, F32, -3.5, -3, velX},
+      {"spin", kSpin, F32, 12, 12, spin},
+      {"spin", kSpin, F32, 12.5, 12, spin},
+      {"max segments", kMaxSegs, I32, 3, 4, maxSegs},
+      {"max segments", kMaxSegs, I32, 4, 4, maxSegs},
+      {"max segments", kMaxSegs, I32, kSegmentSlots, kSegmentSlots, maxSegs},
+      {"max segments", kMaxSegs, I32, kSegmentSlots + 1, kSegmentSlots, maxSegs},
+      {"segments", kSegs, I32, 0, 1, segs},
+      {"segments", kSegs, I32, 1, 1, segs},
+      {"energy", kEnergy, I32, 1 << 28, 1 << 28, energy},
+      {"energy", kEnergy, I32, (1 << 28) + 1, 1 << 28, energy},
+      {"energy", kEnergy, I32, -(1 << 28) - 1, -(1 << 28), energy},
+      {"slot colour", kSlot0, U8, 4, 4, slot0},
+      {"slot colour", kSlot0, U8, 5, 0, slot0},
+      {"stage", kStage, I32, kMaxStage, kMaxStage, stage},
+      {"stage", kStage, I32, kMaxStage + 1, kMaxStage, stage},
+  };
+  const Bytes base = Copies(1, 1);
+  for (const Case& c : cases) {
+    Bytes d = base;
+    PutI32(d, 4 + 414, 320);  // the centre of the field, where every body fits
+    PutI32(d, 4 + 418, 240);
+    const std::size_t at = 4 + c.at;
+    switch (c.kind) {
+      case U8: d[at] = static_cast<std::uint8_t>(static_cast<int>(c.stored)); break;
+      case I32: PutI32(d, at, static_cast<std::int32_t>(c.stored)); break;
+      case F32: {
+        const float f = static_cast<float>(c.stored);
+        std::int32_t bits;
+        std::memcpy(&bits, &f, 4);
+        PutI32(d, at, bits);
+        break;
+      }
+    }
+    Write(d);
+    Reload();
+    ASSERT_EQ(env_->Living, 1) << c.field << " stored as " << c.stored;
+    EXPECT_EQ(c.read(*env_->Slots[0]), c.loaded) << c.field << " stored as " << c.stored;
+  }
+}
+
+// A float that is not a number or infinite loads as a still, unturned biot.
+TEST_F(Population, NonFiniteFloatsLoadAsZero) {
+  Bytes d = Copies(1, 1);
+  PutI32(d, 4 + 414, 320);
+  PutI32(d, 4 + 418, 240);
+  for (std::size_t at : {382u, 386u, 398u}) PutI32(d, 4 + at, 0x7fc00000);  // quiet NaN
+  PutI32(d, 4 + 402, 0x7f800000);                                           // +infinity
+  Write(d);
+  Reload();
+  ASSERT_EQ(env_->Living, 1);
+  const Biot& b = *env_->Slots[0];
+  EXPECT_EQ(b.VelX, 0);
+  EXPECT_EQ(b.VelY, 0);
+  EXPECT_EQ(b.Spin, 0);
+  EXPECT_EQ(b.Theta, 0);
+}
+
 }  // namespace
