@@ -10,9 +10,14 @@
 #include <string>
 #include <thread>
 
+#include <QImage>
+
+#include "band_analyser.h"
+#include "layer/process.h"
 #include "oruma_fixture.h"
 #include "program.h"
 #include "settings_store.h"
+#include "test_signals.h"
 #include "wait.h"
 #include "win/thread.h"
 #include "xvfb.h"
@@ -21,12 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The id of a running process whose command line is `program` followed by `argument`.
+// The id of a running process of `program` that has `argument` among its arguments.
 std::optional<int> FindProcess(const std::string& program, const std::string& argument) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (support::ReadText(entry.path() / "cmdline") == program + '\0' + argument + '\0') return std::stoi(name);
+    const std::string line = support::ReadText(entry.path() / "cmdline");
+    if (line.starts_with(program + '\0') && line.find('\0' + argument + '\0') != std::string::npos)
+      return std::stoi(name);
   }
   return std::nullopt;
 }
@@ -123,6 +130,78 @@ TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
   ASSERT_TRUE(analyser_.has_value());
   EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 10000)) << "the saver did not close the analyser";
   EXPECT_EQ(Get(SoundBlock, analyserRunning), 0);
+}
+
+// Auto run with a tone played into the analyser: the palette's red, linked to one band, shows
+// in the picture of the run's 50th frame (its first second) when the tone lies in that band,
+// and stays at the bottom of its range when the tone lies in another band.
+TEST_F(SoundLinkAutoRun, ABandLinkedChannelFollowsAToneWithinTheFirstSecond) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  constexpr int kBand = 3;
+  const auto centre = [](int band) { return std::sqrt(BandEdgeHz(band) * BandEdgeHz(band + 1)); };
+  // Red's share of all red and green in the picture of a run whose analyser plays `hz`.
+  const auto redShare = [&](double hz) -> double {
+    ApplyDefaults();
+    Set(SettingsBlock(), SyncLight, 1);
+    Set(SettingsBlock(), SlowCPU, 0);  // bands stay bands
+    Palette->source[0] = SourceFirstBand + kBand;
+    Palette->scaleLo[0] = 0;
+    Palette->scaleHi[0] = 100;
+    EXPECT_EQ(support::RunProgram({.program = SOUNDLINK_PROGRAM, .args = {"/install"}}).exitCode, 0);
+    const auto wave = dir() / "tone.wav";
+    WriteWave(wave, 22050, Sine(22050, 60.0, hz, 0.9f));
+    // Registered as an analyser that plays the tone; started through env, since it would inherit
+    // the saver's SAVERS_CAPTURE and write its own window's picture there when it closes.
+    const std::string line = "env -u SAVERS_CAPTURE " + layer::QuoteArgument(SOUNDLINK_PROGRAM) + " --input " +
+                             layer::QuoteArgument(wave.string());
+    HKEY key;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, AnalyserKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                             static_cast<DWORD>(line.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ModuleActive[ModuleStar] = 1;
+    AutoRun = 1;
+    ShowInfo = 0;  // the title's box would count in the picture
+    EXPECT_EQ(SaveCurrentSet("Red follows a band"), 1);
+    layer::ResetRegistryForTesting();
+
+    const auto png = dir() / "frame50.png";
+    std::filesystem::remove(png);
+    support::RunningProgram saver({.program = ORUMA_PROGRAM,
+                                   .args = {"/s"},
+                                   .folder = dir(),
+                                   .env = {{"SAVERS_SCREEN", "320x240"},
+                                           {"SAVERS_SEED", "7"},
+                                           {"SAVERS_CAPTURE", png.string()}},
+                                   .runFrames = 50});
+    EXPECT_TRUE(saver.started());
+    EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, PaletteUsesSound) != 0; }, 20000)) << "red lost its band";
+    EXPECT_TRUE(saver.Wait(60000).ended);
+    QImage shot;
+    const bool pictured = shot.load(QString::fromStdString(png.string()));
+    // Without a display the analyser outlives the saver; it would play into the next run (and
+    // write its own window's picture when it closes: it inherits the saver's variables).
+    if ((analyser_ = FindProcess(SOUNDLINK_PROGRAM, "--input"))) {
+      kill(*analyser_, SIGTERM);
+      EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 20000));
+    }
+    EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) == 0; }, 10000));
+    if (!pictured) {
+      ADD_FAILURE() << "no picture of the run";
+      return -1;
+    }
+    double red = 0, green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        red += qRed(shot.pixel(x, y));
+        green += qGreen(shot.pixel(x, y));
+      }
+    EXPECT_GT(green, 0) << "the run drew nothing";
+    return red / std::max(red + green, 1.0);
+  };
+  EXPECT_GT(redShare(centre(kBand)), 0.25) << "red did not follow the tone in its band";
+  EXPECT_LT(redShare(centre(kBand + 7)), 0.02) << "red followed a tone outside its band";
 }
 
 }  // namespace
