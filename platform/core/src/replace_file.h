@@ -52,7 +52,4 @@ void RemoveStaleTemporaries(const std::filesystem::path& target);
 // Copies `from` over `to` (or only when `to` does not exist, with noReplace).
 bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to, bool noReplace);
 
-// Windows' wildcard match (files.cpp).
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
 }  // namespace layer

@@ -1,8 +1,7 @@
-// GetOpenFileNameA and GetSaveFileNameA on the toolkit's file dialog (its own, not the
-// desktop's, so that it behaves alike everywhere), or on scripted answers under automation.
-// The checks of the flags are made here, on Windows paths, for both.
+// GetOpenFileNameA and GetSaveFileNameA on the layer's own dialog (file_chooser.h), or on
+// scripted answers under automation. The checks of the flags are made here, on Windows paths,
+// for both.
 
-#include <QFileDialog>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "file_chooser.h"
 #include "host/app.h"
 #include "host/window.h"
 #include "layer/automation.h"
@@ -27,12 +27,8 @@ namespace {
 
 thread_local DWORD tLastError = 0;
 
-enum class Mode { Open, Save, Folder };
-
-struct Filter {
-  std::string description;
-  std::vector<std::string> patterns;
-};
+using Mode = FileDialogMode;
+using Filter = FileFilter;
 
 struct Request {
   Mode mode = Mode::Open;
@@ -90,27 +86,10 @@ std::string CurrentFolder() {
   return buffer;
 }
 
-// The Windows form of a path the user or a script named (host or Windows form, any case).
-std::optional<std::string> Normalise(const std::string& path) {
-  auto host = layer::HostPath(path);
-  if (!host) return std::nullopt;
-  return layer::WindowsPath(*host);
-}
-
 DWORD Attributes(const std::string& windowsPath) { return GetFileAttributesA(windowsPath.c_str()); }
-bool IsFolder(const std::string& path) {
-  const DWORD a = Attributes(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 bool IsFile(const std::string& path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return path;
-  return slash == 2 && path.size() > 1 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) {
@@ -118,17 +97,12 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '\\' ? folder + name : folder + "\\" + name;
-}
-
 // Checks a chosen file against the flags. Returns an empty string when it passes, else why not
 // (the text Windows shows). `ask` puts the overwrite question.
 std::string Check(const Request& request, std::string* path, HWND owner) {
   if (request.mode == Mode::Folder) {
     if (!IsFolder(*path)) return "The folder does not exist.";
-    *path = Join(*path, request.name);
+    *path = JoinPath(*path, request.name);
     return {};
   }
   if (request.mode == Mode::Save && !request.defaultExtension.empty() && NameOf(*path).find('.') == std::string::npos)
@@ -148,22 +122,6 @@ std::string Check(const Request& request, std::string* path, HWND owner) {
       return "declined";
   }
   return {};
-}
-
-// Windows' wildcards match without regard to case; "*.*" matches every name.
-QString QtPattern(const std::string& pattern) {
-  if (pattern == "*.*") return QStringLiteral("*");
-  QString out;
-  for (char c : pattern) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
-      out += QStringLiteral("[%1%2]")
-                 .arg(QChar(static_cast<char16_t>(u | 0x20)))
-                 .arg(QChar(static_cast<char16_t>(u & ~0x20)));
-    else
-      out += QChar(static_cast<char16_t>(u));
-  }
-  return out;
 }
 
 struct Outcome {
@@ -187,7 +145,7 @@ Outcome Scripted(const Request& request, HWND owner) {
     outcome.error = "unmatched answer";
     return outcome;
   }
-  auto path = Normalise(answer->substr(wanted.size()));
+  auto path = NormalisePath(answer->substr(wanted.size()));
   if (!path) {
     outcome.error = "not a path";
     return outcome;
@@ -205,45 +163,20 @@ Outcome Interactive(const Request& request, HWND owner) {
   host::detail::App();
   QWidget* parent = nullptr;
   if (auto window = host::detail::Find(owner)) parent = window->frame ? window->frame->window() : nullptr;
-  auto startIn = layer::HostPath(request.folder);
-  QFileDialog dialog(parent, host::detail::FromAnsi(request.title),
-                     startIn ? QString::fromStdString(startIn->string()) : QString());
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  // The filter list shows each description as the program wrote it, not the patterns behind it.
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  if (request.mode == Mode::Folder) {
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-  } else {
-    dialog.setAcceptMode(request.mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.mode == Mode::Open && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                                         : QFileDialog::AnyFile);
-    QStringList filters;
-    for (const auto& filter : request.filters) {
-      QStringList patterns;
-      for (const auto& pattern : filter.patterns) patterns << QtPattern(pattern);
-      filters << host::detail::FromAnsi(filter.description) + " (" + patterns.join(' ') + ")";
-    }
-    if (!filters.isEmpty()) {
-      dialog.setNameFilters(filters);
-      dialog.selectNameFilter(filters.value(request.filterIndex));
-    }
-    if (!request.name.empty()) dialog.selectFile(host::detail::FromAnsi(request.name));
-  }
+  FileChooser dialog(parent, request.mode, host::detail::FromAnsi(request.title), request.filters,
+                     request.filterIndex, request.folder, request.name);
   for (;;) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted) {
       outcome.answer = "cancel";
       return outcome;
     }
-    auto path = Normalise(dialog.selectedFiles().front().toStdString());
-    if (!path) continue;
-    const std::string error = Check(request, &*path, owner);
+    std::string path = dialog.Chosen();
+    const std::string error = Check(request, &path, owner);
     if (error.empty()) {
       outcome.chosen = true;
-      outcome.path = *path;
-      outcome.answer = (request.mode == Mode::Folder ? "folder:" : "file:") + *path;
-      outcome.filterIndex = std::max(0, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+      outcome.path = path;
+      outcome.answer = (request.mode == Mode::Folder ? "folder:" : "file:") + path;
+      outcome.filterIndex = dialog.FilterIndex();
       return outcome;
     }
     if (error != "declined") MessageBoxA(owner, error.c_str(), request.title.c_str(), MB_OK | MB_ICONWARNING);
@@ -316,7 +249,7 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
   std::string folder = preset.find_first_of("\\/") != std::string::npos ? FolderOf(preset) : std::string();
   if (folder.empty() && ofn->lpstrInitialDir != nullptr && *ofn->lpstrInitialDir != '\0') folder = ofn->lpstrInitialDir;
   if (folder.empty()) folder = CurrentFolder();
-  request.folder = Normalise(folder).value_or(CurrentFolder());
+  request.folder = NormalisePath(folder).value_or(CurrentFolder());
 
   const Outcome outcome =
       layer::host::Automated() ? Scripted(request, ofn->hwndOwner) : Interactive(request, ofn->hwndOwner);

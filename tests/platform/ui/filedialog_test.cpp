@@ -1,10 +1,19 @@
 // The open and save dialogs on scripted answers: flags, the returned path and its offsets,
 // the current directory, the folder choice of a reduced template, and the log.
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "host/app.h"
 #include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
@@ -152,6 +161,99 @@ TEST_F(FileDialogs, AReducedTemplateChoosesAFolder) {
   std::strcpy(file_, "vantor.txt");
   EXPECT_FALSE(GetOpenFileNameA(&ofn));
   EXPECT_TRUE(Log().Has("", {{"title", "Select Destination Directory"}, {"mode", "folder"}})) << Log().text();
+}
+
+// The texts of a combo box's items, without the indent of the folders above.
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i).trimmed();
+  return items;
+}
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+// Runs `steps` on the dialog once it is shown (a person at the dialog, without scripted answers).
+void AtTheDialog(std::function<void(QWidget*)> steps) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, steps = std::move(steps)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->findChild<QComboBox*>("lookIn")) return;
+    timer->stop();
+    timer->deleteLater();
+    steps(dialog);
+  });
+  timer->start(10);
+}
+
+// Shown to a person, the dialog names every folder by its Windows path, lists the folders and
+// the files of the chosen type, and returns the typed name inside the folder shown.
+TEST_F(FileDialogs, ShownItNamesFoldersByWindowsPathsAndListsTheFilesOfTheType) {
+  fs::create_directories(driveC() / "SETS" / "Old");
+  std::ofstream(driveC() / "SETS" / "Blue Sky.ORU") << "x";
+  std::ofstream(driveC() / "SETS" / "notes.txt") << "x";
+  layer::host::detail::App();
+  OPENFILENAMEA ofn = Request(OFN_FILEMUSTEXIST);
+  ofn.lpstrInitialDir = "C:\\SETS";
+  QStringList lookIn, types, listed, typedListed, inOld;
+  AtTheDialog([&](QWidget* dialog) {
+    auto* lookInBox = dialog->findChild<QComboBox*>("lookIn");
+    auto* list = dialog->findChild<QListWidget*>("files");
+    auto* name = dialog->findChild<QLineEdit*>("fileName");
+    auto* ok = dialog->findChild<QPushButton*>("ok");
+    lookIn = Items(lookInBox);
+    types = Items(dialog->findChild<QComboBox*>("fileType"));
+    listed = Items(list);
+    name->setText("*.txt");  // a wildcard typed lists by it
+    ok->click();
+    typedListed = Items(list);
+    name->setText("old");  // a folder typed opens it, whatever its case
+    ok->click();
+    inOld = Items(lookInBox);
+    dialog->findChild<QToolButton*>("up")->click();
+    name->setText("blue sky.oru");
+    ok->click();
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(lookIn, QStringList({"C:\\", "C:\\SETS"}));
+  EXPECT_EQ(types, QStringList({"Settings (*.ORU)", "All files (*.*)"}));
+  EXPECT_EQ(listed, QStringList({"Old", "Blue Sky.ORU"}));
+  EXPECT_EQ(typedListed, QStringList({"Old", "notes.txt"}));
+  EXPECT_EQ(inOld, QStringList({"C:\\", "C:\\SETS", "C:\\SETS\\Old"}));
+  EXPECT_STREQ(file_, "C:\\SETS\\Blue Sky.ORU");
+  EXPECT_EQ(ofn.nFilterIndex, 1u);
+}
+
+// A folder dialog returns the folder shown; Cancel returns nothing.
+TEST_F(FileDialogs, ShownAFolderDialogReturnsTheFolderShownAndCancelNothing) {
+  const DialogItem items[] = {
+      {"EDIT", WS_TABSTOP, 4, 14, 60, 12, edt1, ""},
+      {"BUTTON", BS_DEFPUSHBUTTON | WS_VISIBLE, 80, 4, 40, 14, IDOK, "OK"},
+  };
+  layer::resources::RegisterDialog(112, {WS_POPUP | WS_CAPTION, 0, 0, 130, 60, "Open", nullptr, 8, items});
+  fs::create_directories(driveC() / "Games" / "Quor");
+  std::ofstream(driveC() / "Games" / "readme.txt") << "x";
+  layer::host::detail::App();
+  std::strcpy(file_, "vantor.txt");
+  OPENFILENAMEA ofn = Request(OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE);
+  ofn.lpstrInitialDir = "C:\\Games";
+  ofn.lpTemplateName = MAKEINTRESOURCEA(112);
+  QStringList listed;
+  AtTheDialog([&](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("files");
+    listed = Items(list);
+    emit list->itemActivated(list->item(0));
+    dialog->findChild<QPushButton*>("ok")->click();
+  });
+  ASSERT_TRUE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(listed, QStringList({"Quor"}));  // folders only
+  EXPECT_STREQ(file_, "C:\\Games\\Quor\\vantor.txt");
+
+  AtTheDialog([](QWidget* dialog) { dialog->findChild<QPushButton*>("cancel")->click(); });
+  EXPECT_FALSE(GetOpenFileNameA(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
 }  // namespace

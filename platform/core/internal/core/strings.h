@@ -28,4 +28,8 @@ inline std::size_t CopyTruncated(std::string_view s, char* buffer, std::size_t s
   return n;
 }
 
+// Windows' wildcard match: '*' any run, '?' one character, letters without regard to case; a
+// pattern ending in ".*" also matches names without an extension (files.cpp).
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
 }  // namespace layer
