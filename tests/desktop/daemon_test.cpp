@@ -1,9 +1,9 @@
 // The three savers under the real XScreenSaver daemon on a private X server, configured as a
 // user would (each started with -root): the daemon runs each in turn, it draws, and when the
-// daemon ends it the process is gone and what the saver keeps is saved whole. Then each in a
-// settings preview: a small window given by -window-id or XSCREENSAVER_WINDOW, ended by SIGTERM.
-// The daemon refuses to run as root, so a test run as root runs it (and so the savers) as
-// "nobody".
+// daemon ends it the process is gone and what the saver keeps is saved whole. The same under
+// the MATE screen saver, after scripts/install as root. Then each in a settings preview: a
+// small window given by -window-id or XSCREENSAVER_WINDOW, ended by SIGTERM. XScreenSaver
+// refuses to run as root, so a test run as root runs it (and so the savers) as "nobody".
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -247,6 +247,124 @@ TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
     // Every file is renamed into place whole: no temporary file is left beside it.
     for (const auto& entry : fs::directory_iterator(SystemFolder()))
       EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
+// ---- Under the MATE screen saver ----
+
+// It runs only programs in its engine folders: the suite is installed as a user installs it, as
+// root, which links the savers into XScreenSaver's hack folder, and uninstalled at the end. It
+// passes the savers only a few variables (HOME among them), so they keep their files in the
+// root under HOME.
+class UnderMateScreenSaver : public OnPrivateScreen {
+ protected:
+  static constexpr const char* kEngine = "/usr/libexec/xscreensaver";
+
+  void SetUp() override {
+    OnPrivateScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!OnPath("mate-screensaver") || !OnPath("mate-screensaver-command") || !OnPath("dbus-daemon"))
+      GTEST_SKIP() << "the MATE screen saver is not installed (scripts/setup installs it)";
+    if (geteuid() != 0) GTEST_SKIP() << "only root may link the savers into " << kEngine;
+    prefix_ = dir() / "prefix";
+    ASSERT_EQ(children_.Run({"bash", SAVERS_SOURCE_DIR "/scripts/install", prefix_.string()}, InstallEnvironment(),
+                            120000),
+              0)
+        << Log();
+    installed_ = true;
+    for (const SaverCase& saver : kSavers) {
+      std::error_code ec;
+      if (fs::canonical(Link(saver), ec) != fs::canonical(prefix_ / "bin" / saver.program, ec))
+        GTEST_SKIP() << kEngine << " holds another install's links";
+    }
+    MakeRuntimeFolder();
+    const fs::path bus = home_ / "bus";
+    ASSERT_GT(children_.Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()},
+                              Environment()),
+              0);
+    ASSERT_TRUE(support::WaitUntil([&] { return fs::exists(bus); }, 20000)) << Log();
+  }
+
+  void TearDown() override {
+    children_.EndAll(daemon_);
+    daemon_ = -1;
+    if (installed_) {
+      EXPECT_EQ(children_.Run({"bash", SAVERS_SOURCE_DIR "/scripts/uninstall", prefix_.string()}, InstallEnvironment()),
+                0);
+      for (const SaverCase& saver : kSavers) EXPECT_FALSE(fs::is_symlink(Link(saver))) << "uninstall left a link";
+    }
+    OnPrivateScreen::TearDown();
+  }
+
+  std::vector<std::string> InstallEnvironment() const {
+    return {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "BUILD_DIR=" SAVERS_BUILD_DIR, "SAVERS_INSTALL_NO_BUILD=1"};
+  }
+  // The session of a MATE user: its bus, its menus' data folders, its settings in a key file.
+  std::vector<std::string> MateEnvironment() const {
+    std::vector<std::string> env = Environment();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home_ / "bus").string());
+    env.push_back("XDG_DATA_DIRS=" + (prefix_ / "share").string() + ":/usr/share");
+    env.push_back("XDG_CURRENT_DESKTOP=MATE");
+    env.push_back("XDG_CONFIG_HOME=" + (home_ / ".config").string());
+    env.push_back("GSETTINGS_BACKEND=keyfile");
+    return env;
+  }
+  // The screen saver's settings: one theme, its entry's name less ".desktop", and no lock.
+  void Choose(const std::string& entry) const {
+    const fs::path settings = home_ / ".config" / "glib-2.0" / "settings";
+    fs::create_directories(settings);
+    std::ofstream(settings / "keyfile") << "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-" << entry
+                                        << "']\nlock-enabled=false\nidle-activation-enabled=false\n";
+  }
+  int Command(const std::string& what) {
+    return children_.Run({"mate-screensaver-command", what}, MateEnvironment());
+  }
+
+  static fs::path Link(const SaverCase& saver) {
+    std::string name = saver.program;
+    name = name == "Oruma.SCR" ? "savers-oruma" : name == "Quor30.scr" ? "savers-quor30" : "savers-zoiksaver";
+    return fs::path(kEngine) / name;
+  }
+  fs::path KeptFolder() const { return home_ / ".local" / "share" / "savers" / "drive_c" / "WINDOWS" / "SYSTEM"; }
+
+  fs::path prefix_;
+  bool installed_ = false;
+};
+
+TEST_F(UnderMateScreenSaver, RunsEachSaverItsInstallListsAndEachSavesWhenItEnds) {
+  XParentWindow desktop;
+  ASSERT_TRUE(desktop.Create(kScreenWidth, kScreenHeight, kDesktop));
+  ASSERT_TRUE(screen_->Open());
+  for (const SaverCase& saver : kSavers) {
+    SCOPED_TRACE(saver.program);
+    Choose(Link(saver).filename().string());
+    daemon_ = children_.Start({"mate-screensaver", "--no-daemon"}, MateEnvironment());
+    ASSERT_GT(daemon_, 0);
+    ASSERT_TRUE(support::WaitUntil([&] { return Command("--query") == 0; }, 20000)) << "the daemon did not come up\n"
+                                                                                 << Log();
+    ASSERT_EQ(Command("--activate"), 0);
+    const fs::path program = prefix_ / "bin" / saver.program;
+    ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).size() == 1; }, 20000))
+        << "the daemon did not start it\n"
+        << Log();
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(support::WaitUntil(
+        [&] {
+          first = Screen();
+          return !Uniform(first);
+        },
+        kStartMs))
+        << "the screen shows one colour\n"
+        << Log();
+    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+
+    ASSERT_EQ(Command("--deactivate"), 0);
+    EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 20000))
+        << "it outlived the daemon's end of it";
+    saver.expectKept(KeptFolder());
+    kill(daemon_, SIGTERM);  // the bus stays for the next daemon
+    EXPECT_TRUE(children_.Wait(daemon_, 20000).has_value());
+    daemon_ = -1;
   }
 }
 
