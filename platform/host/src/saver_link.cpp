@@ -139,6 +139,10 @@ SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) : windo
   if (ownerGone) {
     if (auto w = Find(window)) w->ownerGone = true;
   }
+  // A saver run in a window of its own covers the screen: full screen, above every panel.
+  if (command.mode == SaverMode::Run) {
+    if (auto w = Find(window)) w->fullScreen = true;
+  }
   // Marked once it has its size: it takes over the screen's picture.
   SetSaverWindow(window);
   SetEndRequest(std::move(end));

@@ -429,6 +429,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       window->frame->showMaximized();
     else if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE)
       window->frame->showMinimized();
+    else if (window->fullScreen && !Headless())
+      window->frame->showFullScreen();  // where windows cannot place themselves (Wayland) too
     else
       window->frame->show();
     if (window->parent == nullptr) PublishIdentity(*window);

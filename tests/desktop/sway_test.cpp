@@ -1,0 +1,194 @@
+// The three savers on a headless sway with a panel, each started as swayidle starts it when the
+// seat has been idle: it covers the whole output, the panel included, draws a picture that
+// changes, and ends on a key press. Sway refuses to run as root, so a test run as root runs it
+// (and so the savers) as "nobody".
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QLibraryInfo>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "child_processes.h"
+#include "program.h"
+#include "read_file.h"
+#include "sanitizer_options.h"
+#include "test_root.h"
+#include "wait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using support::OnPath;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPanelRows = 20;  // the top rows, where the panel sits
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+// A saver's first picture: a sanitizer build starts slowly on a busy machine.
+constexpr int kStartMs = 60000;
+
+const char* const kSavers[] = {"Oruma.SCR", "Quor30.scr", "ZoikSaver"};
+const char* const kBuilt[] = {ORUMA_PROGRAM, QUOR30_PROGRAM, ZOIKSAVER_PROGRAM};
+
+bool QtHasWayland() {
+  const fs::path platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms";
+  return fs::exists(platforms / "libqwayland-generic.so");
+}
+
+// True when every pixel of the rows [top, bottom) is the same.
+bool Uniform(const QImage& image, int top, int bottom) {
+  const QRgb first = image.pixel(0, top);
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != first) return false;
+  return true;
+}
+
+bool SameRows(const QImage& a, const QImage& b, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+class UnderSway : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    for (const char* tool : {"sway", "swaymsg", "swayidle", "grim", "wtype"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    if (!QtHasWayland()) GTEST_SKIP() << "Qt's Wayland platform is not installed (scripts/setup installs it)";
+    asOther_ = geteuid() == 0;
+    if (asOther_) {
+      if (!OnPath("setpriv")) GTEST_SKIP() << "no setpriv to run sway as an unprivileged user";
+      children_.RunAs(kNobody, kNoGroup);
+    }
+    home_ = dir() / "home";
+    fs::create_directories(home_ / "bin");
+    fs::create_directories(home_ / "runtime");
+    for (std::size_t i = 0; i < std::size(kSavers); ++i) fs::copy_file(kBuilt[i], home_ / "bin" / kSavers[i]);
+    // One output of a known size, and a panel along its top.
+    std::ofstream(home_ / "config") << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight << "\n"
+                                    << "bar {\n  position top\n  height " << kPanelRows
+                                    << "\n  status_command echo panel\n}\n";
+    children_.LogTo(dir() / "programs.log");
+    if (asOther_) {
+      chmod(dir().c_str(), 0755);
+      chown(dir().c_str(), kNobody, kNoGroup);
+      for (const auto& entry : fs::recursive_directory_iterator(dir())) chown(entry.path().c_str(), kNobody, kNoGroup);
+    }
+    chmod((home_ / "runtime").c_str(), 0700);
+    sway_ = children_.Start({"sway", "-c", (home_ / "config").string()}, Environment());
+    ASSERT_GT(sway_, 0);
+    ASSERT_TRUE(support::WaitUntil(
+        [&] {
+          for (const auto& entry : fs::directory_iterator(home_ / "runtime")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("wayland-") && !name.ends_with(".lock")) wayland_ = name;
+            if (name.starts_with("sway-ipc.")) swaySocket_ = entry.path().string();
+          }
+          return !wayland_.empty() && !swaySocket_.empty();
+        },
+        20000))
+        << "sway did not come up\n"
+        << support::ReadText(dir() / "programs.log");
+  }
+
+  void TearDown() override {
+    children_.EndAll(sway_);
+    FreshRoot::TearDown();
+  }
+
+  // A Wayland session: no X display, the compositor's sockets, the savers' root.
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env = {"HOME=" + home_.string(), "PATH=/usr/bin:/bin",
+                                    "XDG_RUNTIME_DIR=" + (home_ / "runtime").string(),
+                                    "SAVERS_ROOT=" + root().string(), "WLR_BACKENDS=headless",
+                                    "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "XDG_SESSION_TYPE=wayland"};
+    if (!wayland_.empty()) env.push_back("WAYLAND_DISPLAY=" + wayland_);
+    if (!swaySocket_.empty()) env.push_back("SWAYSOCK=" + swaySocket_);
+    for (const auto& [name, value] : support::SanitizerOptions(asOther_, home_)) env.push_back(name + "=" + value);
+    return env;
+  }
+
+  // The output as grim takes it.
+  QImage Shot() {
+    const fs::path file = home_ / "shot.png";
+    fs::remove(file);
+    if (children_.Run({"grim", file.string()}, Environment()) != 0) return {};
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // True when sway shows a window full screen over the whole output.
+  bool FullScreenWindow() {
+    const fs::path tree = home_ / "tree.json";
+    if (children_.Run({"sh", "-c", "swaymsg -t get_tree > " + tree.string()}, Environment()) != 0) return false;
+    const std::string text = support::ReadText(tree);
+    return text.find("\"fullscreen_mode\": 1") != std::string::npos;
+  }
+
+  ChildProcesses children_;
+  fs::path home_;
+  std::string wayland_;
+  std::string swaySocket_;
+  pid_t sway_ = -1;
+  bool asOther_ = false;
+};
+
+TEST_F(UnderSway, EachSaverStartedOnIdleCoversTheOutputAndEndsOnAKey) {
+  QImage desktop;
+  ASSERT_TRUE(support::WaitUntil(
+      [&] {
+        desktop = Shot();
+        return !desktop.isNull() && !Uniform(desktop, 0, kPanelRows);
+      },
+      20000))
+      << "no panel on the output";
+  ASSERT_EQ(desktop.size(), QSize(kWidth, kHeight));
+
+  for (const char* name : kSavers) {
+    SCOPED_TRACE(name);
+    const fs::path program = home_ / "bin" / name;
+    // As the README's line for sway's configuration starts it, after a second of idleness.
+    const pid_t idle = children_.Start({"swayidle", "timeout", "1", program.string() + " -root"}, Environment());
+    ASSERT_GT(idle, 0);
+    ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).size() == 1; }, 20000))
+        << "swayidle did not start it\n"
+        << support::ReadText(dir() / "programs.log");
+    // No second start once the key has ended it.
+    kill(idle, SIGTERM);
+    EXPECT_TRUE(children_.Wait(idle, 20000).has_value());
+
+    EXPECT_TRUE(support::WaitUntil([&] { return FullScreenWindow(); }, kStartMs)) << "it is not full screen";
+    QImage first;
+    ASSERT_TRUE(support::WaitUntil(
+        [&] {
+          first = Shot();
+          return !first.isNull() && !SameRows(first, desktop, 0, kPanelRows) && !Uniform(first, 0, kHeight);
+        },
+        kStartMs))
+        << "the panel is still shown, or the output shows one colour\n"
+        << support::ReadText(dir() / "programs.log");
+    EXPECT_TRUE(support::WaitUntil(
+        [&] {
+          const QImage now = Shot();
+          return !now.isNull() && now != first;
+        },
+        10000))
+        << "the picture stands still";
+
+    ASSERT_EQ(children_.Run({"wtype", "a"}, Environment()), 0);
+    EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 20000))
+        << "a key did not end it";
+  }
+}
+
+}  // namespace
