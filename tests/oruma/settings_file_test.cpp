@@ -231,10 +231,16 @@ TEST_F(SettingsFileTest, WriterLeavesOutWhatIsPastTheFormatsLimits) {
   WriteValue(SetPath("L"), "Full", REG_BINARY, std::string(128, 'd'));
   WriteNumberAt(SetPath("L") + "\\" + std::string(36, 'k'), "Control0", 4, 1);
   WriteNumberAt(SetPath("L") + "\\" + std::string(35, 'k'), "Control0", 4, 2);
+  // A key path of 255 characters fits the format's field (256 bytes with the zero); of 256, not.
+  std::string deep;
+  for (char c = 'a'; c < 'h'; ++c) deep += (deep.empty() ? "" : "\\") + std::string(35, c);  // 251
+  WriteNumberAt(SetPath("L") + "\\" + deep + "\\xyz", "Control0", 4, 3);
+  WriteNumberAt(SetPath("L") + "\\" + deep + "\\wxyz", "Control0", 4, 4);
   const std::string file = (dir() / "L.ORU").string();
   EXPECT_EQ(WriteSettingsFile(SetPath("L").c_str(), file.c_str()), 0);
   EXPECT_EQ(support::ReadText(file), Le(SettingsFileMagic) + Encode({"", "Priority", REG_BINARY, Le(32)}) +
                                          Encode({"", "Full", REG_BINARY, std::string(128, 'd')}) +
+                                         Encode({deep + "\\xyz", "Control0", REG_BINARY, Le(3)}) +
                                          Encode({std::string(35, 'k'), "Control0", REG_BINARY, Le(2)}));
 }
 

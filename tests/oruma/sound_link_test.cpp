@@ -202,6 +202,7 @@ TEST_F(SoundLinkTest, FixedScaleLevelsAndSourcesOutsideTheTable) {
   Set(b, rightLevel, 300.0f);
   SetBandLevel(b, 0, 15, 10.0f);
   SetBandLevel(b, 1, 15, 30.0f);
+  SetBandLevel(b, 1, 0, 7.0f);  // what a read one band past the first table would find
   EXPECT_FLOAT_EQ(SoundLevel(SourceVolume), 1.0f);
   EXPECT_FLOAT_EQ(SoundLevel(SourceLeft), 0.5f);
   EXPECT_FLOAT_EQ(SoundLevel(SourceRight), 1.5f);  // no upper limit without gain
