@@ -289,6 +289,25 @@ TEST_F(SettingsStoreTest, SoundSourcesThatCannotBeServedRunAsOscillate) {
   }
 }
 
+// A set loaded while no analyser runs plays its sound links as Oscillate; the stored set keeps
+// them, so the next load after the analyser has started serves them.
+TEST_F(SettingsStoreTest, AnAnalyserStartedLaterServesTheLinksFromTheNextLoad) {
+  ApplyDefaults();
+  SharedSoundBlock* b = SettingsBlock();
+  Set(b, SyncLight, 1);
+  ModuleActive[ModuleStar] = 1;
+  Palette->source[0] = SourceFirstBand + 3;
+  ASSERT_EQ(SaveCurrentSet("Band red"), 1);
+  Set(b, analyserRunning, 0);
+  ASSERT_EQ(LoadSavedSet("Band red"), 1);
+  EXPECT_EQ(Palette->source[0], SourceOscillate);
+  EXPECT_EQ(Get(b, PaletteUsesSound), 0);
+  Set(b, analyserRunning, 1);
+  ASSERT_EQ(LoadSavedSet("Band red"), 1);
+  EXPECT_EQ(Palette->source[0], SourceFirstBand + 3);
+  EXPECT_EQ(Get(b, PaletteUsesSound), 1);
+}
+
 TEST_F(SettingsStoreTest, RegistryDwordsReadZeroWhenMissing) {
   EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, "Software\\Aurvox", "Current Version"), 0u);
   ASSERT_TRUE(WriteRegistryDword(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version", REG_DWORD, 0x00030000));
