@@ -1,12 +1,15 @@
 // Quor30 frames on a 1920 x 1080 screen, unpaced: frames per second with 20, 100 and 500
 // biots, the share of one core that 60 frames a second would take, and how the cost of a frame
-// grows with the number of biots, as ratios to 20 biots measured in the same run.
+// grows with the number of biots, as ratios to 20 biots measured in the same run. Then the
+// present of each frame (converting what the frame changed) against converting the whole
+// screen, in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "environment.h"
 #include "isaac.h"
@@ -79,5 +82,36 @@ void BM_FrameCostGrowth(benchmark::State& state) {
   state.counters["living_500"] = l500;
 }
 BENCHMARK(BM_FrameCostGrowth)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A present after each frame converts what the frame changed; the reference converts the
+// whole screen, as a present did when changes were tracked as one bounding box.
+void BM_PresentAfterAFrame(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)));
+  std::vector<std::uint32_t> out(1920 * 1080);
+  layer::gfx::Present(*world.display, out.data(), 1920 * 4);
+  double present = 0, whole = 0, share = 0;
+  for (auto _ : state) {
+    constexpr int kFrames = 20;
+    present = whole = share = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      RunFrame(world.env.get());
+      const auto changes = layer::gfx::TakeChanges(*world.display);
+      std::clock_t start = std::clock();
+      long long pixels = 0;
+      for (const auto& r : changes->rects) {
+        layer::gfx::ConvertArea(*world.display, r, out.data() + r.top * 1920 + r.left, 1920 * 4);
+        pixels += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+      }
+      present += double(std::clock() - start);
+      start = std::clock();
+      layer::gfx::ConvertArea(*world.display, {0, 0, 1920, 1080}, out.data(), 1920 * 4);
+      whole += double(std::clock() - start);
+      share += double(pixels) / (1920.0 * 1080.0) / kFrames;
+    }
+  }
+  state.counters["converted_share"] = share;
+  state.counters["present_to_whole"] = whole > 0 ? present / whole : 0;
+}
+BENCHMARK(BM_PresentAfterAFrame)->Arg(20)->Arg(500)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,15 +50,21 @@ void NotePresented(Display& display) {
   display.presented.notify_all();
 }
 
-// What changed since the last look, forgotten. Display lock held by the caller.
-Box TakeChangedBox(Display& display) {
+// What changed since the last look, forgotten: all of a palette display whose table changed.
+// Display lock held by the caller.
+ChangedArea TakeChangedArea(Display& display) {
   Surface& s = display.surface;
-  Box box = s.dirty;
-  if (display.kind == DisplayKind::Palette8 && display.tableChanged) box = s.Bounds();
-  s.dirty = {};
+  ChangedArea changed = s.dirty;
+  if (display.kind == DisplayKind::Palette8 && display.tableChanged) {
+    changed.Clear();
+    changed.Add(s.Bounds());
+  }
+  s.dirty.Clear();
   display.tableChanged = false;
-  return Intersect(box, s.Bounds());
+  return changed;
 }
+
+DirtyRect RectOf(const Box& b) { return {b.left, b.top, b.right, b.bottom}; }
 
 }  // namespace
 
@@ -123,7 +129,7 @@ bool ResizeDisplay(Display& display, int width, int height) {
   const int w = std::min(width, old.width), h = std::min(height, old.height);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) next.Set(x, y, old.Get(x, y));
-  next.dirty = next.Bounds();
+  next.dirty.Add(next.Bounds());
   display.surface = std::move(next);
   display.tableChanged = true;
   display.WakeIfDue();
@@ -163,15 +169,15 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch) {
   display.SyncTable();
   Surface& s = display.surface;
   if (!out || outPitch < s.width * 4 || outPitch % 4 != 0) return {};
-  const Box box = TakeChangedBox(display);
-  if (!box.Empty())
+  const ChangedArea changed = TakeChangedArea(display);
+  for (const Box& box : changed.Boxes())
     ConvertRows(s, box, out + static_cast<std::size_t>(box.top) * static_cast<std::size_t>(outPitch / 4) + box.left,
                 outPitch);
   NotePresented(display);
-  return {box.left, box.top, box.right, box.bottom};
+  return RectOf(changed.Bounds());
 }
 
-std::optional<DirtyRect> TakeChanges(Display& display) {
+std::optional<Changes> TakeChanges(Display& display) {
   std::unique_lock lock(display.mutex, std::try_to_lock);
   if (!lock.owns_lock()) {
     display.presentWanted = true;
@@ -179,9 +185,11 @@ std::optional<DirtyRect> TakeChanges(Display& display) {
   }
   display.presentWanted = false;
   display.SyncTable();
-  const Box box = TakeChangedBox(display);
+  const ChangedArea changed = TakeChangedArea(display);
   NotePresented(display);
-  return DirtyRect{box.left, box.top, box.right, box.bottom};
+  Changes changes;
+  for (const Box& box : changed.Boxes()) changes.rects.push_back(RectOf(box));
+  return changes;
 }
 
 std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch) {

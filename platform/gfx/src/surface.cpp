@@ -16,6 +16,57 @@ Box Union(const Box& a, const Box& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+namespace {
+
+bool Touch(const Box& a, const Box& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+bool Covers(const Box& outer, const Box& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+long long Area(const Box& b) { return static_cast<long long>(b.right - b.left) * (b.bottom - b.top); }
+
+}  // namespace
+
+void ChangedArea::Add(Box box) {
+  if (box.Empty()) return;
+  // Most drawing lands where the last drawing did.
+  for (std::size_t i = count_; i-- > 0;)
+    if (Covers(boxes_[i], box)) return;
+  // Past the limit, the new box goes into the box it grows least.
+  if (count_ == kMaxBoxes) {
+    std::size_t best = 0;
+    long long growth = -1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const long long g = Area(Union(boxes_[i], box)) - Area(boxes_[i]);
+      if (growth < 0 || g < growth) {
+        growth = g;
+        best = i;
+      }
+    }
+    box = Union(box, boxes_[best]);
+    Remove(best);
+  }
+  // A box that touches others takes them in; grown, it may touch more.
+  for (std::size_t i = 0; i < count_;) {
+    if (Touch(boxes_[i], box)) {
+      box = Union(box, boxes_[i]);
+      Remove(i);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  boxes_[count_++] = box;
+}
+
+Box ChangedArea::Bounds() const {
+  Box all;
+  for (const Box& b : Boxes()) all = Union(all, b);
+  return all;
+}
+
 Surface Surface::Make(int width, int height, PixelFormat format) {
   Surface s;
   s.width = std::clamp(width, 0, kMaxSurfaceSide);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace layer::gfx {
@@ -21,6 +22,27 @@ struct Box {
 Box Intersect(const Box& a, const Box& b);
 Box Union(const Box& a, const Box& b);  // an empty box adds nothing
 
+// The area written since the owner last looked: a few boxes, none overlapping or touching
+// another, so that scattered drawing leaves the rest of the surface out of the next present.
+// A box that touches others is merged with them; past kMaxBoxes boxes, the new one is merged
+// with the box that grows least by it.
+class ChangedArea {
+ public:
+  static constexpr std::size_t kMaxBoxes = 16;
+
+  void Add(Box box);  // within the surface
+  void Clear() { count_ = 0; }
+  bool Empty() const { return count_ == 0; }
+  std::span<const Box> Boxes() const { return {boxes_.data(), count_}; }
+  Box Bounds() const;
+
+ private:
+  void Remove(std::size_t i) { boxes_[i] = boxes_[--count_]; }
+
+  std::array<Box, kMaxBoxes> boxes_{};
+  std::size_t count_ = 0;
+};
+
 // The largest surface side we accept; keeps every index computation far from overflow.
 inline constexpr int kMaxSurfaceSide = 16384;
 
@@ -32,7 +54,7 @@ struct Surface {
   std::vector<std::uint8_t> bytes;           // Mono1, Index8
   std::vector<std::uint32_t> words;          // Rgb32
   std::array<std::uint32_t, 256> colours{};  // Index8: colour of every index
-  Box dirty;                                 // area written since the owner last looked
+  ChangedArea dirty;                         // area written since the owner last looked
 
   static Surface Make(int width, int height, PixelFormat format);
 
@@ -52,7 +74,7 @@ struct Surface {
       bytes[i] = static_cast<std::uint8_t>(v);
     }
   }
-  void MarkDirty(const Box& b) { dirty = Union(dirty, Intersect(b, Bounds())); }
+  void MarkDirty(const Box& b) { dirty.Add(Intersect(b, Bounds())); }
   // The colour (0x00RRGGBB) a pixel value shows.
   std::uint32_t ColourOf(std::uint32_t value) const;
 };

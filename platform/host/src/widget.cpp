@@ -128,8 +128,8 @@ void HostWidget::PresentNow(bool whole) {
     whole = true;
   }
   // A drawing thread holds the display: this present is skipped, the next tick tries again.
-  const std::optional<gfx::DirtyRect> dirty = gfx::TakeChanges(*display);
-  if (!dirty) {
+  const std::optional<gfx::Changes> changes = gfx::TakeChanges(*display);
+  if (!changes) {
     if (whole) missed_ = QRegion(rect());
     return;
   }
@@ -137,10 +137,14 @@ void HostWidget::PresentNow(bool whole) {
     update(missed_);
     missed_ = QRegion();
   }
-  if (whole)
+  if (whole) {
     update();
-  else if (!dirty->empty())
-    update(QRect(dirty->left, dirty->top, dirty->right - dirty->left, dirty->bottom - dirty->top));
+    return;
+  }
+  // Only what changed is converted when the toolkit paints.
+  QRegion changed;
+  for (const gfx::DirtyRect& r : changes->rects) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (!changed.isEmpty()) update(changed);
 }
 
 QImage HostWidget::Frame() const {

@@ -23,7 +23,7 @@ struct Canvas {
   Canvas& operator=(const Canvas&) = delete;
   ~Canvas() { gfx::ReleaseDisplayDC(dc); }
   std::vector<std::uint32_t> Pixels() const { return gfx::TakeSnapshot(*display).pixels; }
-  gfx::DirtyRect Changes() const { return gfx::TakeChanges(*display).value(); }
+  gfx::DirtyRect Changes() const { return gfx::TakeChanges(*display).value().Bounds(); }
   std::shared_ptr<gfx::Display> display;
   HDC dc;
 };

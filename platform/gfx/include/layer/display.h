@@ -71,10 +71,27 @@ struct DirtyRect {
 };
 
 // Converts what changed since the last present into `out` (0xAARRGGBB, opaque, `width x height`
-// pixels, `outPitch` bytes a row) and returns the area written; everything when the palette
+// pixels, `outPitch` bytes a row) and returns the bounds of the area written; everything when the palette
 // table changed since the last present, nothing (an empty rect) when nothing changed. It waits
 // for a drawing batch to end: for tests and tools, not for the window thread.
 DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
+
+// What changed on a display: a few rectangles that do not overlap.
+struct Changes {
+  std::vector<DirtyRect> rects;
+  bool empty() const { return rects.empty(); }
+  DirtyRect Bounds() const {
+    if (rects.empty()) return {};
+    DirtyRect b = rects.front();
+    for (const DirtyRect& r : rects) {
+      b.left = r.left < b.left ? r.left : b.left;
+      b.top = r.top < b.top ? r.top : b.top;
+      b.right = r.right > b.right ? r.right : b.right;
+      b.bottom = r.bottom > b.bottom ? r.bottom : b.bottom;
+    }
+    return b;
+  }
+};
 
 // The two halves of a present for a host that converts while it paints, straight into the
 // buffer it shows: the area changed since the last present or look (all of it when the palette
@@ -82,7 +99,7 @@ DirtyRect Present(Display& display, std::uint32_t* out, int outPitch);
 // is now into `out`, whose first pixel is the area's top-left corner (`outPitch` bytes a row,
 // room for the whole area). ConvertArea returns the part of the area on the display. Both return
 // nothing, and change nothing, while a drawing thread holds the display.
-std::optional<DirtyRect> TakeChanges(Display& display);
+std::optional<Changes> TakeChanges(Display& display);
 std::optional<DirtyRect> ConvertArea(Display& display, DirtyRect area, std::uint32_t* out, int outPitch);
 
 // Waits until the display has been presented once more (the host presents at the display's
