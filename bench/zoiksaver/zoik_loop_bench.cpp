@@ -1,7 +1,7 @@
 // ZoikSaver's own process loop against its steps alone, measured in the same run: the saver
 // application runs headless (its window, the class library's message loop with its idle
-// steps, the host presenting at the display's rate) on a 640 x 480 screen for two seconds,
-// and then the same number of Zoiklings (612) step on a bare display DC. Both count the
+// steps, the host presenting at the display's rate) on a 640 x 480 screen for a fixed number
+// of steps, and then the same number of Zoiklings (612) step on a bare display DC. Both count the
 // thread's processor time, so that other load on the machine does not tilt the ratio.
 //   ratio_to_steps   loop steps per second / bare steps per second (1.0: the loop is free)
 
@@ -41,12 +41,16 @@ struct StepLog {
   double last = 0;
 };
 StepLog gLog;
+// The window's run ends after as many steps, whatever the machine's speed, so that every
+// repetition measures the same work.
+constexpr long kLoopSteps = 1L << 20;
 
 class CountingWindow : public TZoikWindow {
  public:
   CountingWindow() : TZoikWindow(nullptr, AppName, nullptr) {}
   void AnimateScreen() override {
     TZoikWindow::AnimateScreen();
+    if (gLog.steps == kLoopSteps) PostMessage(WM_CLOSE);
     if (gLog.steps++ % 1024 != 0) return;
     const double now = ThreadSeconds();
     if (gLog.steps == 1) gLog.first = now;
@@ -63,7 +67,7 @@ class CountingApp : public TZoikApp {
   void InitScrnSavWindow() override { ScrnSavWindow = new CountingWindow; }
 };
 
-// A fresh root and working folder, a headless screen of the bench's size, an end after 2 s.
+// A fresh root and working folder, a headless screen of the bench's size.
 void PrepareProcess() {
   static bool done = false;
   if (done) return;
@@ -74,7 +78,6 @@ void PrepareProcess() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("SAVERS_SCREEN", "640x480", 1);
   setenv("SAVERS_SEED", "2024", 1);
-  setenv("SAVERS_RUN_MS", "2000", 1);
   setenv("SAVERS_UNPACED", "1", 1);  // the designed loop, stepping on every idle pass
   layer::ResetRootForTesting();
   static char name[] = "zoik_loop_bench";
@@ -134,6 +137,6 @@ void BM_ZoikProcessLoop(benchmark::State& state) {
   state.counters["bare_steps_per_s"] = bareRate;
   state.counters["ratio_to_steps"] = bareRate > 0 ? loopRate / bareRate : 0;
 }
-BENCHMARK(BM_ZoikProcessLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoikProcessLoop)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
