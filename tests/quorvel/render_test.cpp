@@ -98,7 +98,8 @@ TEST_P(Render, ARepaintLeavesThePausedSimulationsDcsAlone) {
   SelectObject(env_->MemoryDC, env_->MemoryInitialBitmap);
 }
 
-INSTANTIATE_TEST_SUITE_P(DirectAndFlickerFree, Render, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(DirectAndFlickerFree, Render, ::testing::Values(0, 1),
+                         [](const auto& p) { return p.param ? "FlickerFree" : "Direct"; });
 
 TEST_F(QuorWorld, FewerThanFourAliveDrawFlickerFree) {
   MakeWorld(640, 480, 3);

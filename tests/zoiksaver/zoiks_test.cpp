@@ -27,7 +27,12 @@ INSTANTIATE_TEST_SUITE_P(Colours, TasteTest,
                                            TasteCase{0, cyan, -510}, TasteCase{0, red, 510}, TasteCase{0, black, 0},
                                            TasteCase{1, cyan, 255}, TasteCase{1, magenta, -510},
                                            TasteCase{2, magenta, 255}, TasteCase{2, yellow, -510},
-                                           TasteCase{2, TColor(10, 20, 30), 30}));
+                                           TasteCase{2, TColor(10, 20, 30), 30}),
+                         [](const auto& p) {
+                           const TColor& c = p.param.pixel;
+                           return "Allele" + std::to_string(p.param.colourAllele) + "_" + std::to_string(c.Red()) +
+                                  "_" + std::to_string(c.Green()) + "_" + std::to_string(c.Blue());
+                         });
 
 // A red Zoikling between a magenta pixel (right) and a cyan pixel (left), facing a red one:
 // it likes the magenta, is repelled by the cyan, and treats the red one as its own colour.

@@ -28,7 +28,16 @@ INSTANTIATE_TEST_SUITE_P(Regions, Combine,
                                            CombineCase{RGN_OR, COMPLEXREGION, true, true, true, false},
                                            CombineCase{RGN_XOR, COMPLEXREGION, true, false, true, false},
                                            CombineCase{RGN_DIFF, COMPLEXREGION, true, false, false, false},
-                                           CombineCase{RGN_COPY, SIMPLEREGION, true, true, false, false}));
+                                           CombineCase{RGN_COPY, SIMPLEREGION, true, true, false, false}),
+                         [](const auto& p) {
+                           switch (p.param.mode) {
+                             case RGN_AND: return "And";
+                             case RGN_OR: return "Or";
+                             case RGN_XOR: return "Xor";
+                             case RGN_DIFF: return "Diff";
+                             default: return "Copy";
+                           }
+                         });
 
 TEST(Regions, EdgesOffsetBoxAndEquality) {
   HRGN r = CreateRectRgn(10, 10, 2, 3);  // corners in either order

@@ -44,6 +44,6 @@ TEST_P(SpanMerge, CoversTheSamePixelsWithOrderedDisjointRuns) {
   for (const Span& s : spans) ASSERT_LT(s.x0, s.x1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SpanMerge, testing::Values(1, 40, 1000, 2000000));
+INSTANTIATE_TEST_SUITE_P(Rows, SpanMerge, testing::Values(1, 40, 1000, 2000000), testing::PrintToStringParamName());
 
 }  // namespace

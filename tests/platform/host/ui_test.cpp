@@ -8,9 +8,10 @@
 
 #include "host/app.h"
 #include "host_test.h"
-#include "window_automation.h"
 #include "layer/resources.h"
+#include "param_name.h"
 #include "win/resource.h"
+#include "window_automation.h"
 
 namespace {
 
@@ -64,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{MB_OK | MB_ICONINFORMATION, nullptr, IDOK, "ok", "information", "ok", true},
                       BoxCase{MB_YESNO, nullptr, IDYES, "yesno", "none", "yes", true},
                       BoxCase{MB_YESNO | MB_DEFBUTTON2, nullptr, IDNO, "yesno", "none", "no", true},
-                      BoxCase{MB_OK, "no", IDOK, "ok", "none", "ok", true}));
+                      BoxCase{MB_OK, "no", IDOK, "ok", "none", "ok", true}),
+    [](const auto& p) {
+      return support::CaseName(std::string(p.param.buttons) + " " + p.param.icon + " answered " +
+                                   (p.param.answer ? p.param.answer : "by default"),
+                               p.index);
+    });
 
 // Unscripted, a box waits for a person even offscreen: nobody answers it by its default. The
 // program's end (a signal, SAVERS_RUN_MS) closes it as Escape would: No, where there is no Cancel.

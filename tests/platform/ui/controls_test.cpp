@@ -2,6 +2,7 @@
 // searches, trackbar and up-down ranges, and GetDlgItemInt's reading of numbers.
 
 #include "layer/dialog_templates.h"
+#include "param_name.h"
 #include "ui_test.h"
 
 namespace {
@@ -135,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"-5", TRUE, static_cast<UINT>(-5), TRUE}, IntCase{"-5", FALSE, 0, FALSE},
                       IntCase{"", TRUE, 0, FALSE}, IntCase{"12abc", TRUE, 0, FALSE}, IntCase{"abc", FALSE, 0, FALSE},
                       IntCase{"4294967295", FALSE, 4294967295u, TRUE}, IntCase{"4294967296", FALSE, 0, FALSE},
-                      IntCase{"2147483648", TRUE, 0, FALSE}, IntCase{"-2147483648", TRUE, 0x80000000u, TRUE}));
+                      IntCase{"2147483648", TRUE, 0, FALSE}, IntCase{"-2147483648", TRUE, 0x80000000u, TRUE}),
+    [](const auto& p) {
+      return support::CaseName(std::string(p.param.isSigned ? "signed " : "unsigned ") + p.param.text, p.index);
+    });
 
 }  // namespace

@@ -66,7 +66,10 @@ TEST_P(ToneTest, EnergyLandsInTheBandThatHoldsTheTone) {
 
 INSTANTIATE_TEST_SUITE_P(Tones, ToneTest,
                          ::testing::Values(Tone{48000, 1000.0}, Tone{44100, 1000.0}, Tone{48000, 100.0},
-                                           Tone{48000, 5000.0}, Tone{22050, 3000.0}, Tone{96000, 12000.0}));
+                                           Tone{48000, 5000.0}, Tone{22050, 3000.0}, Tone{96000, 12000.0}),
+                         [](const auto& p) {
+                           return std::to_string(static_cast<int>(p.param.hz)) + "HzAt" + std::to_string(p.param.rate);
+                         });
 
 TEST(BandAnalyser, SilenceGivesZeros) {
   const auto frames = Analyse(48000, Samples(2 * 48000, 0.0f));
