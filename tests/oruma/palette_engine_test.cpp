@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fnv1a.h"
 #include "oruma_fixture.h"
 #include "win/system.h"
 
@@ -268,17 +269,17 @@ TEST_F(PaletteEngineTest, TheSameSeedGivesTheSameThousandTicks) {
     Palette->eventTicks = 90;
     FakeNow = 1000;
     StartPaletteAnimator(Palette);
-    std::uint64_t hash = 1469598103934665603ull;
+    support::Fnv1a hash;
     for (int tick = 0; tick < 1000; ++tick) {
       FakeNow += 50;
       AnimateTick(Palette);
       EventTick(Palette);
       for (int i = 0; i < PaletteEntries; ++i) {
         const PALETTEENTRY& e = Palette->entries->palPalEntry[i];
-        for (BYTE b : {e.peRed, e.peGreen, e.peBlue}) hash = (hash ^ b) * 1099511628211ull;
+        for (BYTE b : {e.peRed, e.peGreen, e.peBlue}) hash.AddByte(b);
       }
     }
-    return hash;
+    return hash.Value();
   };
   const auto first = run(4242);
   EXPECT_EQ(run(4242), first);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "environment.h"
+#include "fnv1a.h"
 #include "isaac.h"
 #include "layer/display.h"
 #include "test_root.h"
@@ -52,11 +53,8 @@ class QuorWorld : public FreshRoot {
 
   // A hash of every biot's genome and body, slot by slot.
   std::uint64_t PopulationHash() const {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* p, std::size_t n) {
-      const auto* c = static_cast<const unsigned char*>(p);
-      for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-    };
+    support::Fnv1a hash;
+    auto mix = [&hash](const void* p, std::size_t n) { hash.Add(p, n); };
     for (int i = 0; i < kBiotSlots; ++i) {
       const Biot* b = env_->Slots[i];
       mix(&i, sizeof i);
@@ -72,7 +70,7 @@ class QuorWorld : public FreshRoot {
       mix(b->SegEnd, sizeof b->SegEnd);
       for (int v : {b->PosX, b->PosY, b->Energy, b->Stage, b->Segments, b->OwnId, b->ParentId}) mix(&v, sizeof v);
     }
-    return h;
+    return hash.Value();
   }
 
   std::shared_ptr<layer::gfx::Display> display_;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fnv1a.h"
+
 namespace support {
 
 namespace {
@@ -31,15 +33,12 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 std::uint64_t PictureHash(const IndexedPicture& picture) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](std::uint8_t byte) {
-    h ^= byte;
-    h *= 0x100000001b3ull;
-  };
+  Fnv1a hash;
   for (int v : {picture.width, picture.height})
-    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
-  for (std::uint8_t index : picture.indices) mix(index);
-  return h;
+    for (int shift = 0; shift < 32; shift += 8)
+      hash.AddByte(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> shift));
+  for (std::uint8_t index : picture.indices) hash.AddByte(index);
+  return hash.Value();
 }
 
 bool WritePng(const IndexedPicture& picture, const std::string& path) {

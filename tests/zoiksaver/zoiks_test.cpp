@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "fnv1a.h"
 #include "zoik_world.h"
 
 namespace {
@@ -161,10 +162,10 @@ TEST_F(ZoikWorld, SameSeedSameWorld) {
     ZoikList list;
     for (int i = 0; i < 6; ++i) list.add(dc());
     for (int step = 0; step < 5000 && !list.empty(); ++step) StepCurrent(list, dc());
-    std::uint64_t hash = 1469598103934665603ull;
+    support::Fnv1a hash;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) hash = (hash ^ static_cast<COLORREF>(At(x, y))) * 1099511628211ull;
-    return hash;
+      for (int x = 0; x < kWidth; ++x) hash.Add(static_cast<COLORREF>(At(x, y)));
+    return hash.Value();
   };
   EXPECT_EQ(run(), run());
 }
