@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <filesystem>
 #include <fstream>
@@ -127,12 +130,22 @@ class UnderSway : public FreshRoot {
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
   }
 
-  // True when sway shows a window full screen over the whole output.
-  bool FullScreenWindow() {
+  // True when sway shows a window full screen over the whole output, with the keyboard's focus.
+  bool FullScreenWithFocus() {
     const fs::path tree = home_ / "tree.json";
     if (children_.Run({"sh", "-c", "swaymsg -t get_tree > " + tree.string()}, Environment()) != 0) return false;
-    const std::string text = support::ReadText(tree);
-    return text.find("\"fullscreen_mode\": 1") != std::string::npos;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(support::ReadText(tree)));
+    const auto found = [](const auto& self, const QJsonObject& node) -> bool {
+      const QJsonObject rect = node["rect"].toObject();
+      if (node["fullscreen_mode"].toInt() == 1 && node["focused"].toBool() && rect["width"].toInt() == kWidth &&
+          rect["height"].toInt() == kHeight)
+        return true;
+      for (const char* children : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node[children].toArray())
+          if (self(self, child.toObject())) return true;
+      return false;
+    };
+    return found(found, json.object());
   }
 
   ChildProcesses children_;
@@ -167,7 +180,9 @@ TEST_F(UnderSway, EachSaverStartedOnIdleCoversTheOutputAndEndsOnAKey) {
     kill(idle, SIGTERM);
     EXPECT_TRUE(children_.Wait(idle, 20000).has_value());
 
-    EXPECT_TRUE(support::WaitUntil([&] { return FullScreenWindow(); }, kStartMs)) << "it is not full screen";
+    // Full screen, and the key below goes to it.
+    EXPECT_TRUE(support::WaitUntil([&] { return FullScreenWithFocus(); }, kStartMs))
+        << "it is not full screen with the keyboard's focus";
     QImage first;
     ASSERT_TRUE(support::WaitUntil(
         [&] {
