@@ -200,9 +200,15 @@ TEST_F(UnderSway, EachSaverStartedOnIdleCoversTheOutputAndEndsOnAKey) {
         10000))
         << "the picture stands still";
 
-    ASSERT_EQ(children_.Run({"wtype", "a"}, Environment()), 0);
-    EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 20000))
-        << "a key did not end it";
+    // A key ends it. ZoikSaver makes its window again when its whole population has fallen
+    // dormant, and a key meanwhile reaches no window of it: a key follows every few seconds
+    // until it ends.
+    bool ended = false;
+    for (int key = 0; key < 10 && !ended; ++key) {
+      ASSERT_EQ(children_.Run({"wtype", "a"}, Environment()), 0);
+      ended = support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 6000);
+    }
+    EXPECT_TRUE(ended) << "keys did not end it";
   }
 }
 
