@@ -32,8 +32,9 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-bool AnyProgramRunsIn(const fs::path& root) {
+std::vector<int> ProgramsRunningIn(const fs::path& root) {
   const std::string wanted = "SAVERS_ROOT=" + root.string();
+  std::vector<int> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     const std::string pid = entry.path().filename().string();
@@ -46,15 +47,18 @@ bool AnyProgramRunsIn(const fs::path& root) {
         // A zombie has ended: only its parent has yet to collect it.
         const std::string stat = ReadText(entry.path() / "stat");
         const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z') return true;
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z')
+          found.push_back(std::stoi(pid));
         break;
       }
       if (end == std::string::npos) break;
       at = end + 1;
     }
   }
-  return false;
+  return found;
 }
+
+bool AnyProgramRunsIn(const fs::path& root) { return !ProgramsRunningIn(root).empty(); }
 
 namespace {
 

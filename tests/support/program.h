@@ -97,8 +97,11 @@ class RunningProgram {
 // seeded with `seed`.
 std::map<std::string, std::string> Headless(const std::string& screen, std::uint32_t seed = 4242);
 
-// Whether a process of this user runs with SAVERS_ROOT=`root`: a program that another one
-// started (a test saver, a launcher) and that the test must outlive before its root goes.
+// The live processes of this user (not zombies, not this one) that run with SAVERS_ROOT=`root`:
+// programs that another one started (a test saver, a launcher, an analyser), told apart from
+// those of tests that run at the same time in roots of their own.
+std::vector<int> ProgramsRunningIn(const std::filesystem::path& root);
+// Whether there is one: a program the test must outlive before its root goes.
 bool AnyProgramRunsIn(const std::filesystem::path& root);
 
 // Runs the program to its end; one that does not end in time fails the test.

@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <QImage>
 
 #include "band_analyser.h"
 #include "layer/process.h"
@@ -26,14 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The id of a running process of `program` that has `argument` among its arguments.
-std::optional<int> FindProcess(const std::string& program, const std::string& argument) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string line = support::ReadText(entry.path() / "cmdline");
-    if (line.starts_with(program + '\0') && line.find('\0' + argument + '\0') != std::string::npos)
-      return std::stoi(name);
+// The id of a running process of `program`, started in the root `root`, that has `argument`
+// among its arguments (other tests run analysers of their own at the same time).
+std::optional<int> FindProcess(const fs::path& root, const std::string& program, const std::string& argument) {
+  for (const int pid : support::ProgramsRunningIn(root)) {
+    const std::string line = support::ReadText(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    if (line.starts_with(program + '\0') && line.find('\0' + argument + '\0') != std::string::npos) return pid;
   }
   return std::nullopt;
 }
@@ -91,7 +88,8 @@ TEST_F(SoundLinkAutoRun, TheSaverStartsItWithPPLAY) {
   ASSERT_NO_FATAL_FAILURE(SaveAutoRunSet("With the analyser"));
   support::RunningProgram saver = StartSaver(3000);
   ASSERT_TRUE(saver.started());
-  EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return (analyser_ = FindProcess(root(), SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
   EXPECT_EQ(Get(SoundBlock, analyserMajor), 2);
   ASSERT_TRUE(saver.Wait(30000).ended);
@@ -109,7 +107,7 @@ TEST_F(SoundLinkAutoRun, ThePaletteFollowsTheAnalyserTheSaverStarted) {
   ASSERT_TRUE(saver.started());
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, PaletteUsesSound) != 0; }, 10000))
       << "the palette's band link was given up before the analyser ran";
-  analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY");
+  analyser_ = FindProcess(root(), SOUNDLINK_PROGRAM, "/PPLAY");
   ASSERT_TRUE(saver.Wait(30000).ended);
 }
 
@@ -124,7 +122,8 @@ TEST_F(SoundLinkAutoRun, OnADisplayTheSaverClosesTheAnalyserItStarted) {
 
   support::RunningProgram saver({.program = ORUMA_PROGRAM, .args = {"/s"}, .folder = dir(), .runMs = 5000});
   ASSERT_TRUE(saver.started());
-  EXPECT_TRUE(WaitUntil([&] { return (analyser_ = FindProcess(SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return (analyser_ = FindProcess(root(), SOUNDLINK_PROGRAM, "/PPLAY")).has_value(); }, 10000));
   EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, analyserRunning) != 0; }, 10000));
   ASSERT_TRUE(saver.Wait(30000).ended);
   ASSERT_TRUE(analyser_.has_value());
@@ -168,13 +167,12 @@ TEST_F(SoundLinkAutoRun, ABandLinkedChannelFollowsAToneWithinTheFirstSecond) {
 
     const auto png = dir() / "frame50.png";
     std::filesystem::remove(png);
-    support::RunningProgram saver({.program = ORUMA_PROGRAM,
-                                   .args = {"/s"},
-                                   .folder = dir(),
-                                   .env = {{"SAVERS_SCREEN", "320x240"},
-                                           {"SAVERS_SEED", "7"},
-                                           {"SAVERS_CAPTURE", png.string()}},
-                                   .runFrames = 50});
+    support::RunningProgram saver(
+        {.program = ORUMA_PROGRAM,
+         .args = {"/s"},
+         .folder = dir(),
+         .env = {{"SAVERS_SCREEN", "320x240"}, {"SAVERS_SEED", "7"}, {"SAVERS_CAPTURE", png.string()}},
+         .runFrames = 50});
     EXPECT_TRUE(saver.started());
     EXPECT_TRUE(WaitUntil([] { return Get(SoundBlock, PaletteUsesSound) != 0; }, 20000)) << "red lost its band";
     EXPECT_TRUE(saver.Wait(60000).ended);
@@ -182,7 +180,7 @@ TEST_F(SoundLinkAutoRun, ABandLinkedChannelFollowsAToneWithinTheFirstSecond) {
     const bool pictured = shot.load(QString::fromStdString(png.string()));
     // Without a display the analyser outlives the saver; it would play into the next run (and
     // write its own window's picture when it closes: it inherits the saver's variables).
-    if ((analyser_ = FindProcess(SOUNDLINK_PROGRAM, "--input"))) {
+    if ((analyser_ = FindProcess(root(), SOUNDLINK_PROGRAM, "--input"))) {
       kill(*analyser_, SIGTERM);
       EXPECT_TRUE(WaitUntil([&] { return !Alive(*analyser_); }, 20000));
     }
