@@ -133,6 +133,20 @@ class OnPrivateScreen : public FreshRoot {
 
   std::vector<std::uint32_t> Screen() const { return screen_->Pixels(0, 0, kScreenWidth, kScreenHeight); }
 
+  // The screen shows a picture (not one colour) and then another.
+  void ExpectDrawingThatChanges() const {
+    std::vector<std::uint32_t> first;
+    ASSERT_TRUE(support::WaitUntil(
+        [&] {
+          first = Screen();
+          return !Uniform(first);
+        },
+        kStartMs))
+        << "the screen shows one colour\n"
+        << Log();
+    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+  }
+
   // The classes of the viewable windows at the top of the screen that are neither the daemon's
   // nor `allowed`: a saver that opened a window of its own.
   std::string Strangers(unsigned long allowed) const {
@@ -218,16 +232,7 @@ TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
         << Log();
 
     // It draws, and goes on drawing, in the daemon's window rather than a window of its own.
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(support::WaitUntil(
-        [&] {
-          first = Screen();
-          return !Uniform(first);
-        },
-        kStartMs))
-        << "the screen shows one colour\n"
-        << Log();
-    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawingThatChanges());
     EXPECT_EQ(Strangers(desktop.id()), "");
     if (saver.keeps != nullptr) {
       EXPECT_FALSE(fs::exists(SystemFolder() / saver.keeps)) << "kept before its end";
@@ -347,16 +352,7 @@ TEST_F(UnderMateScreenSaver, RunsEachSaverItsInstallListsAndEachSavesWhenItEnds)
     ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).size() == 1; }, 20000))
         << "the daemon did not start it\n"
         << Log();
-    std::vector<std::uint32_t> first;
-    ASSERT_TRUE(support::WaitUntil(
-        [&] {
-          first = Screen();
-          return !Uniform(first);
-        },
-        kStartMs))
-        << "the screen shows one colour\n"
-        << Log();
-    EXPECT_TRUE(support::WaitUntil([&] { return Screen() != first; }, 10000)) << "the picture stands still";
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawingThatChanges());
 
     ASSERT_EQ(Command("--deactivate"), 0);
     EXPECT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 20000))
