@@ -6,13 +6,7 @@
 # leaves the prefix and the engine folder exactly as they were, also when the prefix had
 # databases and files of its own.
 #   install_test.sh BUILD_DIR
-set -uo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_test.sh" "$1"
 
 default_for() { gio mime "$1" 2>/dev/null | sed -n 's/^Default application for .*: //p'; }
 
@@ -124,8 +118,4 @@ grep -qx "Exec=\"$work/auto/bin/SoundLink\" /PPLAY" "$autostart" || fail "autost
 "$source_dir/scripts/uninstall" "$work/auto" >/dev/null || fail "scripts/uninstall $work/auto"
 [[ ! -e $autostart ]] || fail "uninstall left $autostart"
 
-if ((failures)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+finish

@@ -4,13 +4,7 @@
 # its entries validate, and installed into a root of its own with dpkg it runs and then removes
 # without a trace.
 #   package_test.sh BUILD_DIR
-set -uo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/script_test.sh" "$1"
 
 if ! deb=$(SAVERS_PACKAGE_DIR=$work/out SAVERS_PACKAGE_NO_BUILD=1 BUILD_DIR=$build "$source_dir/scripts/package" 2>&1 | tail -1) ||
   [[ ! -f $deb ]]; then
@@ -59,8 +53,4 @@ dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o -print | grep -vx -e . -e ./var -e ./var/lib)
 [[ -z $left ]] || fail "removing the package left: $left"
 
-if ((failures)); then
-  echo "$failures failed"
-  exit 1
-fi
-echo "1 passed, 0 failed"
+finish
