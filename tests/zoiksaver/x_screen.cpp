@@ -2,6 +2,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <string>
 
 namespace {
 
@@ -83,4 +87,60 @@ const XWindowNode* FindByClass(const XWindowNode& tree, const std::string& class
   for (const auto& child : tree.children)
     if (const XWindowNode* found = FindByClass(child, className)) return found;
   return nullptr;
+}
+
+bool XScreen::SetMonitors(const std::vector<XRect>& monitors) const {
+  if (display_ == nullptr || monitors.empty()) return false;
+  Display* display = D(display_);
+  const Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResources(display, root);
+  if (resources == nullptr || resources->noutput < 1) {
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    return false;
+  }
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display, i == 0 ? 1 : 0);
+    const std::string name = "TEST-" + std::to_string(i + 1);
+    monitor->name = XInternAtom(display, name.c_str(), False);
+    monitor->primary = i == 0;
+    monitor->automatic = False;
+    monitor->x = monitors[i].x;
+    monitor->y = monitors[i].y;
+    monitor->width = monitors[i].width;
+    monitor->height = monitors[i].height;
+    // About 96 dots an inch.
+    monitor->mwidth = monitors[i].width * 254 / 960;
+    monitor->mheight = monitors[i].height * 254 / 960;
+    if (i == 0) monitor->outputs[0] = resources->outputs[0];
+    XRRSetMonitor(display, root, monitor);
+    XRRFreeMonitors(monitor);
+  }
+  XRRFreeScreenResources(resources);
+  int count = 0;
+  XRRMonitorInfo* now = XRRGetMonitors(display, root, False, &count);
+  if (now != nullptr) XRRFreeMonitors(now);
+  return count == static_cast<int>(monitors.size());
+}
+
+void XScreen::MovePointer(int x, int y) const {
+  if (display_ == nullptr) return;
+  XWarpPointer(D(display_), 0, DefaultRootWindow(D(display_)), 0, 0, 0, 0, x, y);
+  XFlush(D(display_));
+}
+
+void XScreen::PressSpace(unsigned long window) const {
+  if (display_ == nullptr) return;
+  Display* display = D(display_);
+  XKeyEvent key{};
+  key.display = display;
+  key.window = window;
+  key.root = DefaultRootWindow(display);
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(display, XK_space);
+  key.time = CurrentTime;
+  key.type = KeyPress;
+  XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  key.type = KeyRelease;
+  XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+  XFlush(display);
 }

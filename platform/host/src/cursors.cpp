@@ -176,6 +176,7 @@ void ApplyCursor() {
       window->client->setCursor(reinterpret_cast<Shape*>(current)->Cursor());
     else
       window->client->unsetCursor();
+    window->client->CursorChanged();
   }
 }
 

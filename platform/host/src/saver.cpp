@@ -119,11 +119,9 @@ HWND MakeSaverWindow(bool preview, QSize size) {
   return hwnd;
 }
 
-void Show(HWND hwnd, bool fullScreen) {
+// A saver run in a window of its own is shown full screen (its window link says so).
+void Show(HWND hwnd) {
   ShowWindow(hwnd, SW_SHOW);
-  if (fullScreen && !Headless()) {
-    if (auto window = Find(hwnd); window && window->frame) window->frame->showFullScreen();
-  }
   UpdateWindow(hwnd);
 }
 
@@ -157,7 +155,7 @@ int RunSaver(const SaverCommand& args, const SaverEntries& entries) {
   gSaver.ownerEnds = args.mode == SaverMode::Embedded && link.InOwnersWindow();
   if (args.mode == SaverMode::Embedded && !link.InOwnersWindow()) SetEndRequest(nullptr);
   if (single) ListenForSecondStarts(&server, hwnd);
-  Show(hwnd, args.mode == SaverMode::Run);
+  Show(hwnd);
   return MessageLoop();
 }
 

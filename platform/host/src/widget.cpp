@@ -23,6 +23,7 @@
 #include "host/app.h"
 #include "host/classes.h"
 #include "host/window.h"
+#include "mirror.h"
 #include "layer/host.h"
 #include "paint.h"
 #include "queue.h"
@@ -87,6 +88,42 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
+void PostKeyPress(HWND hwnd, const QKeyEvent* event) {
+  const WPARAM vk = VirtualKey(event->key());
+  if (vk == 0 && event->text().isEmpty()) return;
+  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
+  Post(hwnd, sys ? WM_SYSKEYDOWN : WM_KEYDOWN,
+       vk != 0 ? vk : static_cast<WPARAM>(event->text().at(0).toUpper().unicode()), KeyData(event, false));
+  if (!event->text().isEmpty() && event->text().at(0).unicode() < 256)
+    Post(hwnd, sys ? WM_SYSCHAR : WM_CHAR, event->text().at(0).unicode(), KeyData(event, false));
+}
+
+void PostKeyRelease(HWND hwnd, const QKeyEvent* event) {
+  const WPARAM vk = VirtualKey(event->key());
+  if (vk == 0) return;
+  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
+  Post(hwnd, sys ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(event, true));
+}
+
+UINT ButtonMessage(Qt::MouseButton button, bool down) {
+  switch (button) {
+    case Qt::LeftButton: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case Qt::RightButton: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case Qt::MiddleButton: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default: return 0;
+  }
+}
+
+void PostMouse(HWND hwnd, UINT msg, const QMouseEvent* event, QPoint where) {
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(where.x()), static_cast<WORD>(where.y()));
+  Post(hwnd, msg, MouseKeys(event->buttons(), event->modifiers()), at);
+}
+
+void PostMouseMove(HWND hwnd, const QMouseEvent* event, QPoint where) {
+  Post(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  PostMouse(hwnd, WM_MOUSEMOVE, event, where);
+}
+
 HostWidget::HostWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -137,14 +174,29 @@ void HostWidget::PresentNow(bool whole) {
     update(missed_);
     missed_ = QRegion();
   }
-  if (whole) {
-    update();
-    return;
-  }
   // Only what changed is converted when the toolkit paints.
   QRegion changed;
-  for (const gfx::DirtyRect& r : changes->rects) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  if (!changed.isEmpty()) update(changed);
+  if (!whole) {
+    for (const gfx::DirtyRect& r : changes->rects) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  if (mirrors_ != nullptr && (whole || !changed.isEmpty())) mirrors_->Changed(changed, whole);
+  if (whole)
+    update();
+  else if (!changed.isEmpty())
+    update(changed);
+}
+
+void HostWidget::MirrorOnOtherScreens(bool shown) {
+  if (!shown) {
+    if (mirrors_ != nullptr) mirrors_->Hide();
+    return;
+  }
+  if (mirrors_ == nullptr) mirrors_ = new ScreenMirrors(this, hwnd_);
+  mirrors_->Show();
+}
+
+void HostWidget::CursorChanged() {
+  if (mirrors_ != nullptr) mirrors_->SetCursor(cursor());
 }
 
 QImage HostWidget::Frame() const {
@@ -272,28 +324,8 @@ void HostWidget::Missed(const QRect& area) {
   if (!presenter_.isActive()) presenter_.start();
 }
 
-void HostWidget::keyPressEvent(QKeyEvent* event) {
-  const WPARAM vk = VirtualKey(event->key());
-  if (vk == 0 && event->text().isEmpty()) return;
-  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
-  Post(hwnd_, sys ? WM_SYSKEYDOWN : WM_KEYDOWN,
-       vk != 0 ? vk : static_cast<WPARAM>(event->text().at(0).toUpper().unicode()), KeyData(event, false));
-  if (!event->text().isEmpty() && event->text().at(0).unicode() < 256)
-    Post(hwnd_, sys ? WM_SYSCHAR : WM_CHAR, event->text().at(0).unicode(), KeyData(event, false));
-}
-
-void HostWidget::keyReleaseEvent(QKeyEvent* event) {
-  const WPARAM vk = VirtualKey(event->key());
-  if (vk == 0) return;
-  const bool sys = (event->modifiers() & Qt::AltModifier) != 0;
-  Post(hwnd_, sys ? WM_SYSKEYUP : WM_KEYUP, vk, KeyData(event, true));
-}
-
-void HostWidget::PostMouse(UINT msg, const QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  const LPARAM where = MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y()));
-  Post(hwnd_, msg, MouseKeys(event->buttons(), event->modifiers()), where);
-}
+void HostWidget::keyPressEvent(QKeyEvent* event) { PostKeyPress(hwnd_, event); }
+void HostWidget::keyReleaseEvent(QKeyEvent* event) { PostKeyRelease(hwnd_, event); }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
   // The toolkit also reports a move when the window moves or resizes under a pointer that stays
@@ -302,33 +334,22 @@ void HostWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint global = event->globalPosition().toPoint();
   if (lastGlobal_ && *lastGlobal_ == global) return;
   lastGlobal_ = global;
-  Post(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-  PostMouse(WM_MOUSEMOVE, event);
+  PostMouseMove(hwnd_, event, event->position().toPoint());
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* event) {
-  switch (event->button()) {
-    case Qt::LeftButton: PostMouse(WM_LBUTTONDOWN, event); break;
-    case Qt::RightButton: PostMouse(WM_RBUTTONDOWN, event); break;
-    case Qt::MiddleButton: PostMouse(WM_MBUTTONDOWN, event); break;
-    default: break;
-  }
+  if (const UINT msg = ButtonMessage(event->button(), true)) PostMouse(hwnd_, msg, event, event->position().toPoint());
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
-  switch (event->button()) {
-    case Qt::LeftButton: PostMouse(WM_LBUTTONUP, event); break;
-    case Qt::RightButton: PostMouse(WM_RBUTTONUP, event); break;
-    case Qt::MiddleButton: PostMouse(WM_MBUTTONUP, event); break;
-    default: break;
-  }
+  if (const UINT msg = ButtonMessage(event->button(), false)) PostMouse(hwnd_, msg, event, event->position().toPoint());
 }
 
 void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   auto window = Find(hwnd_);
   const bool dbl = window && window->cls && (window->cls->style & CS_DBLCLKS);
   if (event->button() == Qt::LeftButton && dbl)
-    PostMouse(WM_LBUTTONDBLCLK, event);
+    PostMouse(hwnd_, WM_LBUTTONDBLCLK, event, event->position().toPoint());
   else
     mousePressEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -411,6 +413,22 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
   return CallProcGuarded(lpPrevWndFunc, hWnd, Msg, wParam, lParam);
 }
 
+namespace {
+
+// A saver's own window: full screen on the primary screen, asked of the window system too (where
+// windows cannot place themselves, as on Wayland); every other screen shows its picture.
+void ShowFullScreen(const Window& window) {
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    window.frame->winId();
+    if (window.frame->windowHandle() != nullptr) window.frame->windowHandle()->setScreen(primary);
+    if (window.frame->pos() != primary->geometry().topLeft()) window.frame->move(primary->geometry().topLeft());
+  }
+  window.frame->showFullScreen();
+  if (window.client) window.client->MirrorOnOtherScreens(true);
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   auto window = Find(hWnd);
   if (!window || window->ownerGone) return FALSE;
@@ -420,6 +438,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     CallProc(window, WM_SHOWWINDOW, FALSE, 0);
     window->style &= ~WS_VISIBLE;
     if (window->frame) window->frame->hide();
+    if (window->client) window->client->MirrorOnOtherScreens(false);
     return wasVisible;
   }
   if (!wasVisible) CallProc(window, WM_SHOWWINDOW, TRUE, 0);
@@ -430,7 +449,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     else if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE)
       window->frame->showMinimized();
     else if (window->fullScreen && !Headless())
-      window->frame->showFullScreen();  // where windows cannot place themselves (Wayland) too
+      ShowFullScreen(*window);
     else
       window->frame->show();
     if (window->parent == nullptr) PublishIdentity(*window);

@@ -14,6 +14,8 @@
 
 namespace layer::host::detail {
 
+class ScreenMirrors;
+
 class HostWidget : public QWidget {
  public:
   HostWidget(HWND hwnd, QWidget* parent);
@@ -26,6 +28,10 @@ class HostWidget : public QWidget {
   QImage Frame() const;
   // Whether the presenter runs; it rests while nothing on the display is due.
   bool Presenting() const { return presenter_.isActive(); }
+  // A full-screen saver's picture on every other screen too (shown), or on its own only.
+  void MirrorOnOtherScreens(bool shown);
+  // The cursor over this widget changed: its mirrors show it too.
+  void CursorChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,11 +52,11 @@ class HostWidget : public QWidget {
   void Tick();
   // Has the display wake the resting presenter when something is drawn on it.
   void Watch(const std::shared_ptr<gfx::Display>& display);
-  void PostMouse(UINT msg, const QMouseEvent* event);
   // An area that could not be painted because a drawing thread held the display.
   void Missed(const QRect& area);
 
   HWND hwnd_;
+  ScreenMirrors* mirrors_ = nullptr;  // a child object, made when first shown
   QSize shown_;       // the size of the display last presented
   QTimer presenter_;  // runs while the display has something to present or a thread waits for it
   std::shared_ptr<gfx::Display> watched_;
@@ -80,6 +86,15 @@ class FrameWidget : public QWidget {
 WPARAM VirtualKey(int qtKey);
 // The key state of mouse messages.
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+// The toolkit's input as the messages of `hwnd`, posted; `where` in its client coordinates.
+void PostKeyPress(HWND hwnd, const QKeyEvent* event);
+void PostKeyRelease(HWND hwnd, const QKeyEvent* event);
+void PostMouse(HWND hwnd, UINT msg, const QMouseEvent* event, QPoint where);
+// A move, with the WM_SETCURSOR that comes before it.
+void PostMouseMove(HWND hwnd, const QMouseEvent* event, QPoint where);
+// The message of a button going down or up, 0 for a button without one.
+UINT ButtonMessage(Qt::MouseButton button, bool down);
 
 // The cursor shown over the program's windows (SetCursor/ShowCursor).
 void ApplyCursor();
