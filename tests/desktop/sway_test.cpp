@@ -33,6 +33,7 @@ using support::OnPath;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPanelRows = 20;  // the top rows, where the panel sits
+constexpr QRgb kDesktop = 0xff2a7fd4;  // the output's background
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 // A saver's first picture: a sanitizer build starts slowly on a busy machine.
@@ -79,7 +80,8 @@ class UnderSway : public FreshRoot {
     fs::create_directories(home_ / "runtime");
     for (std::size_t i = 0; i < std::size(kSavers); ++i) fs::copy_file(kBuilt[i], home_ / "bin" / kSavers[i]);
     // One output of a known size, and a panel along its top.
-    std::ofstream(home_ / "config") << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight << "\n"
+    std::ofstream(home_ / "config") << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight
+                                    << " bg #2a7fd4 solid_color\n"
                                     << "bar {\n  position top\n  height " << kPanelRows
                                     << "\n  status_command echo panel\n}\n";
     children_.LogTo(dir() / "programs.log");
@@ -148,6 +150,16 @@ class UnderSway : public FreshRoot {
     return found(found, json.object());
   }
 
+  // Keys until the program ends. ZoikSaver makes its window again when its whole population has
+  // fallen dormant, and a key meanwhile reaches no window of it: a key follows every few seconds.
+  bool EndWithKeys(const fs::path& program) {
+    for (int key = 0; key < 10; ++key) {
+      if (children_.Run({"wtype", "a"}, Environment()) != 0) return false;
+      if (support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 6000)) return true;
+    }
+    return false;
+  }
+
   ChildProcesses children_;
   fs::path home_;
   std::string wayland_;
@@ -200,16 +212,39 @@ TEST_F(UnderSway, EachSaverStartedOnIdleCoversTheOutputAndEndsOnAKey) {
         10000))
         << "the picture stands still";
 
-    // A key ends it. ZoikSaver makes its window again when its whole population has fallen
-    // dormant, and a key meanwhile reaches no window of it: a key follows every few seconds
-    // until it ends.
-    bool ended = false;
-    for (int key = 0; key < 10 && !ended; ++key) {
-      ASSERT_EQ(children_.Run({"wtype", "a"}, Environment()), 0);
-      ended = support::WaitUntil([&] { return ChildProcesses::Running(program).empty(); }, 6000);
-    }
-    EXPECT_TRUE(ended) << "keys did not end it";
+    EXPECT_TRUE(EndWithKeys(program)) << "keys did not end it";
   }
+}
+
+// ZoikSaver's creatures eat the desktop: on sway that is the output as the compositor's screen copy
+// gave it before the saver covered it, not a generated picture.
+TEST_F(UnderSway, ZoikSaverStartsOnTheDesktopTheCompositorCopied) {
+  ASSERT_TRUE(support::WaitUntil([&] { return !Shot().isNull(); }, 20000)) << "no output to take";
+  const fs::path program = home_ / "bin" / "ZoikSaver";
+  ASSERT_GT(children_.Start({program.string(), "-root"}, Environment()), 0);
+  ASSERT_TRUE(support::WaitUntil([&] { return FullScreenWithFocus(); }, kStartMs))
+      << "it is not full screen\n"
+      << support::ReadText(dir() / "programs.log");
+  // Most of what it shows below the panel's rows is the desktop's colour, and it does not stay so.
+  const auto desktopShare = [](const QImage& shot) {
+    long same = 0;
+    for (int y = kPanelRows; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) same += shot.pixel(x, y) == kDesktop;
+    return static_cast<double>(same) / (static_cast<double>(shot.width()) * (shot.height() - kPanelRows));
+  };
+  // The second of two shots that differ is the saver's: the desktop alone does not change.
+  QImage before = Shot(), after;
+  ASSERT_TRUE(support::WaitUntil(
+      [&] {
+        after = Shot();
+        if (!after.isNull() && !before.isNull() && !SameRows(before, after, kPanelRows, kHeight)) return true;
+        before = after;
+        return false;
+      },
+      kStartMs))
+      << "the picture stands still";
+  EXPECT_GT(desktopShare(after), 0.5) << "it does not show the desktop";
+  EXPECT_TRUE(EndWithKeys(program)) << "keys did not end it";
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ Picture Capture() {
     // Under a daemon the screen is already blank: its snapshot is the desktop.
     const QImage snapshot = DaemonSnapshot();
     if (!snapshot.isNull()) return FromImage(snapshot, size);
+    // On Wayland the toolkit cannot grab the screen; the compositor may copy it.
+    const QImage copy = CompositorSnapshot();
+    if (!copy.isNull()) return FromImage(copy, size);
   }
   if (!Headless() && OnGuiThread()) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

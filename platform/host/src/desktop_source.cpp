@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -123,6 +127,32 @@ QImage DaemonSnapshot() {
   XSetErrorHandler(previous);
   XCloseDisplay(display);
   return result;
+}
+
+QImage CompositorSnapshot() {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return {};
+  const QString grim = QStandardPaths::findExecutable(QStringLiteral("grim"));
+  if (grim.isEmpty()) return {};
+  QStringList args{QStringLiteral("-t"), QStringLiteral("ppm")};
+  if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && !screen->name().isEmpty())
+    args << QStringLiteral("-o") << screen->name();
+  args << QStringLiteral("-");
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start(grim, args);
+  // It copies one output: it never takes long unless the compositor does not answer.
+  constexpr int kTimeoutMs = 10000;
+  if (!process.waitForFinished(kTimeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    std::fprintf(stderr, "savers: grim did not answer; the desktop is a generated picture\n");
+    return {};
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
+  QImage image;
+  if (!image.loadFromData(process.readAllStandardOutput(), "PPM")) return {};
+  return image;
 }
 
 }  // namespace layer::host::detail
