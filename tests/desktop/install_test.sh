@@ -26,8 +26,10 @@ check_prefix() {
   for program in Oruma.SCR Quor30.scr ZoikSaver AVDVIEW SoundLink Skedo.EXE; do
     [[ -x $prefix/bin/$program ]] || fail "$program is not installed"
   done
-  for xml in oruma quor30 zoiksaver; do
-    grep -q '<command arg="-root"/>' "$prefix/share/xscreensaver/config/$xml.xml" || fail "$xml.xml"
+  # XScreenSaver's settings find a description by the program's file name in lower case.
+  for program in Oruma.SCR Quor30.scr ZoikSaver; do
+    local xml=$prefix/share/xscreensaver/config/${program,,}.xml
+    grep -q "<screensaver name=\"$program\"" "$xml" && grep -q '<command arg="-root"/>' "$xml" || fail "$xml"
   done
   local entries=("$prefix"/share/applications/savers-*.desktop "$prefix"/share/applications/screensavers/savers-*.desktop)
   # Under ~/.local the folder of the install's notes is the programs' root: private.

@@ -17,7 +17,7 @@ grep -q '^Depends: .*libqt6widgets6' "$work/fields" || fail "no library dependen
 contents=$work/contents
 dpkg-deb -c "$deb" | awk '{print $6, $7, $8}' | sed -e 's|^\./|/|' -e 's/ *$//' >"$contents"
 for file in /usr/bin/Oruma.SCR /usr/bin/Quor30.scr /usr/bin/ZoikSaver /usr/bin/AVDVIEW /usr/bin/SoundLink \
-  /usr/bin/Skedo.EXE /usr/share/xscreensaver/config/oruma.xml /usr/share/xscreensaver/config/quor30.xml \
+  /usr/bin/Skedo.EXE /usr/share/xscreensaver/config/oruma.scr.xml /usr/share/xscreensaver/config/quor30.scr.xml \
   /usr/share/xscreensaver/config/zoiksaver.xml /usr/share/mime/packages/savers.xml \
   /usr/share/applications/screensavers/savers-oruma.desktop /usr/share/icons/hicolor/scalable/apps/savers-oruma.svg; do
   grep -q "^$file\$" "$contents" || fail "$file is not in the package"
