@@ -1,5 +1,6 @@
-// The three savers under the real XScreenSaver daemon on a private X server, configured as a
-// user would (each started with -root): the daemon runs each in turn, it draws, and when the
+// The three savers under the real XScreenSaver daemon on a private X server, installed and
+// configured as a user would (scripts/install into ~/.local, its printed programs: block, each
+// started with -root): the daemon runs each in turn, it draws, and when the
 // daemon ends it the process is gone and what the saver keeps is saved whole. The same under
 // the MATE screen saver, after scripts/install as root. Then each in a settings preview: a
 // small window given by -window-id or XSCREENSAVER_WINDOW, ended by SIGTERM. XScreenSaver
@@ -177,31 +178,41 @@ class UnderXScreenSaver : public OnPrivateScreen {
     if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command"))
       GTEST_SKIP() << "the xscreensaver daemon is not installed (scripts/setup installs it)";
     asOther_ = geteuid() == 0;
-    if (asOther_) {
-      if (!OnPath("setpriv")) GTEST_SKIP() << "no setpriv to run the daemon as an unprivileged user";
-      children_.RunAs(kNobody, kNoGroup);
-    }
-    // The savers run as the daemon's user: copies of them where that user may run them, listed
-    // as a user lists them.
-    const fs::path bin = home_ / "bin";
-    fs::create_directories(bin);
-    std::string programs = "programs:";
-    for (const SaverCase& saver : kSavers) {
-      fs::copy_file(saver.built, bin / saver.program);
-      programs += std::string(" \"") + saver.title + "\" " + (bin / saver.program).string() + " -root \\n\\\n";
-    }
-    programs.resize(programs.size() - 2);  // the last line ends the list
+    if (asOther_ && !OnPath("setpriv")) GTEST_SKIP() << "no setpriv to run the daemon as an unprivileged user";
+    // The savers installed into the home folder as a user installs them (the links for the MATE
+    // screen saver go to a folder of the test's own), and listed with the block the install
+    // prints. The install writes into the build folder: it runs as the test's user, and then
+    // everything goes to the daemon's.
+    ASSERT_EQ(children_.Run({"bash", SAVERS_SOURCE_DIR "/scripts/install", Prefix().string()},
+                            {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "BUILD_DIR=" SAVERS_BUILD_DIR,
+                             "SAVERS_INSTALL_NO_BUILD=1", "SAVERS_ENGINE_DIR=" + (dir() / "engine").string()},
+                            120000),
+              0)
+        << Log();
+    const std::string printed = Log();
+    const std::size_t start = printed.find("\nprograms:");
+    ASSERT_NE(start, std::string::npos) << "the install printed no programs: block\n" << printed;
+    const std::size_t end = printed.find("\\n\n", printed.find("ZoikSaver", start));
+    ASSERT_NE(end, std::string::npos) << printed;
+    const std::string programs = printed.substr(start + 1, end + 2 - (start + 1));
+    for (const SaverCase& saver : kSavers)
+      ASSERT_NE(programs.find(Program(saver).string() + " -root"), std::string::npos) << programs;
     std::ofstream(home_ / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\n"
                                               "lock: False\nfade: False\nunfade: False\nsplash: False\n"
                                               "grabDesktopImages: True\nchooseRandomImages: False\n"
                                               "grabVideoFrames: False\n"
                                            << programs << "\n";
     MakeRuntimeFolder();
-    if (asOther_) {
-      chmod(dir().c_str(), 0755);
-      chown(dir().c_str(), kNobody, kNoGroup);
-      for (const auto& entry : fs::recursive_directory_iterator(dir())) chown(entry.path().c_str(), kNobody, kNoGroup);
-    }
+    HandOver();
+    if (asOther_) children_.RunAs(kNobody, kNoGroup);
+  }
+
+  // Run as root, everything in the test's folder goes to the user the programs run as.
+  void HandOver() const {
+    if (!asOther_) return;
+    chmod(dir().c_str(), 0755);
+    chown(dir().c_str(), kNobody, kNoGroup);
+    for (const auto& entry : fs::recursive_directory_iterator(dir())) chown(entry.path().c_str(), kNobody, kNoGroup);
   }
 
   int Command(const std::string& what) { return children_.Run({"xscreensaver-command", what}, Environment()); }
@@ -209,7 +220,8 @@ class UnderXScreenSaver : public OnPrivateScreen {
     return children_.Run({"xscreensaver-command", what, argument}, Environment());
   }
 
-  fs::path Program(const SaverCase& saver) const { return home_ / "bin" / saver.program; }
+  fs::path Prefix() const { return home_ / ".local"; }
+  fs::path Program(const SaverCase& saver) const { return Prefix() / "bin" / saver.program; }
 };
 
 TEST_F(UnderXScreenSaver, RunsEachSaverInTurnAndEachSavesWhenTheDaemonEndsIt) {
