@@ -63,6 +63,7 @@ struct Biot {
   Biot& operator=(const Biot&) = delete;
 
   int BoxLeft = 0, BoxRight = 0, BoxBottom = 0, BoxTop = 0;
+  int SlotIndex = -1;  // its slot in the environment, -1 while it has none
   int RedrawMode = -2;
   std::uint32_t Age = 0;
   int Dying = 0;
@@ -122,6 +123,7 @@ void InheritFrom(Biot& b, const Biot& parent);
 void ResetStepState(Biot& b);
 void ChangeSlot(Biot& b, int h, int slot);
 void SetBox(Biot& b);  // the box from the position and the extents
+void BoxMoved(Biot& b);  // the box changed: the environment's contact grid follows it
 extern const double GrowthDivisor[kMaxStage + 1];
 
 // ---- Step: motion, walls and contacts (motion.cpp) ----

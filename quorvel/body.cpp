@@ -46,6 +46,7 @@ void SetBox(Biot& b) {
   b.BoxRight = b.PosX + b.MaxX;
   b.BoxTop = b.PosY + b.MinY;
   b.BoxBottom = b.PosY + b.MaxY;
+  BoxMoved(b);
 }
 
 Vector SegmentVector(int dx, int dy, int rotation, int stage, double* length) {

@@ -26,6 +26,7 @@ void SeedOncePerProcess() {
 Environment::Environment(HWND window) : Window(window) {
   for (int i = 0; i < kPens; ++i) Pens[i] = CreatePen(PS_SOLID, 1, kPenColours[i]);
   SeedOncePerProcess();
+  Grid.Reset(0, 0, 0, 0, kBiotSlots);
 }
 
 Environment::~Environment() {
@@ -42,10 +43,22 @@ int NextIdentity(Environment* env) {
   return env->NextId;
 }
 
+void PutBiot(Environment* env, int slot, Biot* b) {
+  env->Slots[slot] = b;
+  b->SlotIndex = slot;
+  env->Grid.Place(slot, {b->BoxLeft, b->BoxTop, b->BoxRight, b->BoxBottom});
+}
+
+void BoxMoved(Biot& b) {
+  Environment* env = b.environment;
+  if (env == nullptr || b.SlotIndex < 0 || b.SlotIndex >= kBiotSlots || env->Slots[b.SlotIndex] != &b) return;
+  env->Grid.Place(b.SlotIndex, {b.BoxLeft, b.BoxTop, b.BoxRight, b.BoxBottom});
+}
+
 int AddBiot(Environment* env, Biot* b) {
   for (int i = 0; i < kBiotSlots; ++i) {
     if (env->Slots[i]) continue;
-    env->Slots[i] = b;
+    PutBiot(env, i, b);
     if (i >= env->SlotsInUse) env->SlotsInUse = i + 1;
     ++env->Living;
     return 1;
@@ -54,20 +67,23 @@ int AddBiot(Environment* env, Biot* b) {
 }
 
 void RemoveBiot(Environment* env, int slot) {
+  if (env->Slots[slot]) env->Grid.Remove(slot);
   delete env->Slots[slot];
   env->Slots[slot] = nullptr;
 }
 
 Biot* FindOverlapping(Environment* env, const Biot* b, int* position) {
+  // The first slot from `position` on whose box meets b's: the lowest of those the grid lists
+  // near b's box, as a scan of every slot in order would find it.
   const int end = std::min(env->SlotsInUse, kBiotSlots);
-  for (int i = *position; i < end; ++i) {
-    Biot* other = env->Slots[i];
-    if (!other || other == b || !BoxesOverlap(*b, *other)) continue;
-    *position = i + 1;
-    return other;
-  }
-  *position = end;
-  return nullptr;
+  int found = end;
+  env->Grid.ForEachNear({b->BoxLeft, b->BoxTop, b->BoxRight, b->BoxBottom}, [&](int i) {
+    if (i < *position || i >= found) return;
+    const Biot* other = env->Slots[i];
+    if (other && other != b && BoxesOverlap(*b, *other)) found = i;
+  });
+  *position = found < end ? found + 1 : end;
+  return found < end ? env->Slots[found] : nullptr;
 }
 
 void SetUpField(Environment* env, const RECT& client) {
@@ -89,6 +105,9 @@ void SetUpField(Environment* env, const RECT& client) {
     env->GeneCount = 5;
   }
   env->SlotsInUse = std::clamp(env->SlotsInUse, 0, kBiotSlots);
+  env->Grid.Reset(env->Left, env->Top, env->Right, env->Bottom, kBiotSlots);
+  for (int i = 0; i < kBiotSlots; ++i)
+    if (Biot* b = env->Slots[i]) PutBiot(env, i, b);
 }
 
 void CreateMemoryDC(Environment* env, HDC dc) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "biot.h"
+#include "contact_grid.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
@@ -62,11 +63,14 @@ struct Environment {
   std::atomic<int> regenerationCost{200}, regenerationTime{7}, green{4};
   HWND Window;
   Biot* Slots[kBiotSlots]{};
+  ContactGrid Grid;  // which slots' boxes may meet a box
   std::atomic<int> Paused{0};
 };
 
 int NextIdentity(Environment* env);
 int AddBiot(Environment* env, Biot* b);
+// Puts `b` into the empty slot `slot`.
+void PutBiot(Environment* env, int slot, Biot* b);
 void RemoveBiot(Environment* env, int slot);
 Biot* FindOverlapping(Environment* env, const Biot* b, int* position);
 inline bool BoxesOverlap(const Biot& a, const Biot& b) {

@@ -50,6 +50,7 @@ void Shift(Biot& b, int dx, int dy) {
   b.BoxTop += dy;
   b.BoxBottom += dy;
   b.PosY += dy;
+  BoxMoved(b);
 }
 
 void Apply(Biot& b, Displacement& d) {

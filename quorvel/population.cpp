@@ -212,7 +212,7 @@ bool LoadStored(Environment* env) {
   env->Living = 0;
   for (int i = 0; i < count; ++i) {
     RemoveBiot(env, i);
-    env->Slots[i] = new Biot(env);
+    PutBiot(env, i, new Biot(env));
     if (LoadBiot(*env->Slots[i], reader)) {
       ++env->Living;
     } else {
@@ -272,7 +272,7 @@ void LoadOrCreatePopulation(Environment* env) {
   env->Living = 0;
   for (int i = 0; i < n; ++i) {
     RemoveBiot(env, i);
-    env->Slots[i] = new Biot(env);
+    PutBiot(env, i, new Biot(env));
     RandomizeBiot(*env->Slots[i]);
     ++env->Living;
   }

@@ -62,6 +62,14 @@ TEST_F(World, OneSeedGivesOneRun) {
   EXPECT_EQ(Run(7, 40, 600), a);
 }
 
+// The worlds these seeds made when every contact was found by a scan of all slots: the contact
+// grid finds the same contacts in the same order, so a run ends in the same world. A sparse
+// world and a crowded one (bodies pushed over the field's edges).
+TEST_F(World, SeededRunsEndInTheWorldsTheyAlwaysMade) {
+  EXPECT_EQ(Run(2027, 60, 500), 0x63299dcbdb28fa10ull);
+  EXPECT_EQ(Run(11, 500, 150), 0x14c0f7596d209c56ull);
+}
+
 TEST_F(World, PropertiesHoldOverManyFrames) {
   MakeWorld(640, 480, 31337);
   env_->population = 40;
