@@ -1,6 +1,9 @@
 // Every drawing module at 1920x1080 with its defaults, unpaced: one benchmark iteration is one
 // frame ("Strength" steps). The counters give the frames a second and the share of one core
-// the module takes at the display's 60 frames a second (goal: below 0.25).
+// the module takes at the display's 60 frames a second (goal: below 0.25), and, for modules
+// that hold a finished picture for many frames (Pattern, Plasma, Stain, Vortex, Effect), the
+// share of frames that drew and the share of a core while it draws. Effect's folds are timed
+// every frame by BM_EffectEveryFrame, Stain's and Vortex's painting by their own benches.
 
 #include <benchmark/benchmark.h>
 

@@ -24,6 +24,12 @@ class ModuleRun {
   ModuleRecord& Record() { return ModuleTable[module_]; }
   HDC Dc() const { return dc_; }
   layer::gfx::Snapshot Snapshot() { return layer::gfx::TakeSnapshot(*display_); }
+  // Whether the frames since the last call changed any pixel (a module may hold its picture
+  // for a while).
+  bool Drew() {
+    const auto changes = layer::gfx::TakeChanges(*display_);
+    return changes && !changes->empty();
+  }
 
  private:
   int module_;
