@@ -227,10 +227,12 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   auto mapY = StretchMap(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start, visible.bottom - visible.top,
                          !combines);
 
-  // A copy within one surface reads from a snapshot, so overlapping areas copy correctly.
+  // A copy within one surface whose source meets the area it writes reads from a snapshot, so
+  // overlapping areas copy correctly; apart (as a mirror fold's halves), it reads in place.
   Surface snapshot;
   const Surface* read = from;
-  if (from == target) {
+  const Box sourceArea{ex.start, ey.start, ex.start + ex.count, ey.start + ey.count};
+  if (from == target && !Intersect(sourceArea, visible).Empty()) {
     snapshot = *from;
     read = &snapshot;
   }
