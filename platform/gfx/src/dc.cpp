@@ -200,16 +200,16 @@ HDC CreateDisplayDC(const std::shared_ptr<Display>& display) {
 HDC CreateScreenDC(std::function<std::shared_ptr<Display>()> target) {
   if (!target) return nullptr;
   auto dc = std::make_shared<DcObject>();
+  // The display is asked for at each use (FindDc), the first included: a DC taken before the
+  // screen's display exists (a saver's, before its window covers the screen) makes none.
   dc->follow = std::move(target);
-  dc->display = dc->follow();
-  if (!dc->display) return nullptr;
-  dc->device = dc->display->kind;
   InitialState(dc->state);
   return static_cast<HDC>(AddObject(std::move(dc)));
 }
 
 void ReleaseDisplayDC(HDC dc) {
-  if (FindDc(dc)) RemoveObject(dc);
+  // Found without following the screen: a DC going away asks for no display.
+  if (FindObjectAs<DcObject>(dc, ObjectKind::Dc)) RemoveObject(dc);
 }
 
 // The batch holds the DC's lock and its display's, in the order DcLock takes them.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "core/strings.h"
 #include "host/app.h"
@@ -50,21 +52,28 @@ void ShowDesktop(const std::shared_ptr<gfx::Display>& display, int left, int top
   gfx::ReleaseDisplayDC(dc);
 }
 
-std::shared_ptr<gfx::Display> DesktopDisplay() {
-  static std::shared_ptr<gfx::Display> display = [] {
+// The screen under the windows, made when a program first draws on it with no saver window
+// covering it (`make`); until then it is the desktop picture alone, and no display of a whole
+// screen's size is kept for it. A saver window that covers the screen takes over what was drawn
+// on it (`forget`): when the window goes, the desktop shows its picture again, as it repaints
+// itself on Windows.
+std::shared_ptr<gfx::Display> DesktopDisplay(bool make, bool forget = false) {
+  static std::mutex lock;
+  static std::shared_ptr<gfx::Display> display;
+  std::lock_guard guard(lock);
+  if (forget) return std::exchange(display, nullptr);
+  if (!display && make) {
     const Picture& desktop = DesktopPicture();
-    auto d = gfx::CreateDisplay(desktop.width, desktop.height, gfx::DisplayKind::TrueColor);
-    ShowDesktop(d, 0, 0);
-    return d;
-  }();
+    display = gfx::CreateDisplay(desktop.width, desktop.height, gfx::DisplayKind::TrueColor);
+    ShowDesktop(display, 0, 0);
+  }
   return display;
 }
 
-// The screen as programs draw on it with GetDC(NULL): the saver window covering it while there
-// is one, else the desktop.
-// A screen DC asks at every call, so the covering window found last is kept (under the
-// table's lock) and the windows are looked through again only when it has gone.
-std::shared_ptr<gfx::Display> ScreenDisplay() {
+// The saver window covering the screen, while there is one: a screen DC asks at every call, so
+// the covering window found last is kept (under the table's lock) and the windows are looked
+// through again only when it has gone.
+std::shared_ptr<gfx::Display> CoveringDisplay() {
   static std::weak_ptr<Window> cover;
   const auto covering = [](const Window& w) { return w.saver && !w.destroying && w.parent == nullptr; };
   {
@@ -79,7 +88,14 @@ std::shared_ptr<gfx::Display> ScreenDisplay() {
       return window->display;
     }
   }
-  return DesktopDisplay();
+  return nullptr;
+}
+
+// The screen as programs draw on it with GetDC(NULL): the saver window covering it while there
+// is one, else the desktop.
+std::shared_ptr<gfx::Display> ScreenDisplay() {
+  if (auto cover = CoveringDisplay()) return cover;
+  return DesktopDisplay(true);
 }
 
 void EraseWithClassBrush(HWND hwnd, HDC dc, HBRUSH brush) {
@@ -130,12 +146,30 @@ void CoverScreen(const WindowPtr& window) {
   if (!target) return;
   POINT origin{0, 0};
   ClientToScreen(window->handle, &origin);
-  HDC screen = gfx::CreateDisplayDC(DesktopDisplay());
+  const auto drawnOn = DesktopDisplay(false, true);
+  if (!drawnOn) {
+    ShowDesktop(target, origin.x, origin.y);
+    return;
+  }
+  HDC screen = gfx::CreateDisplayDC(drawnOn);
   HDC dc = gfx::CreateDisplayDC(target);
   BitBlt(dc, 0, 0, gfx::DisplayWidth(*target), gfx::DisplayHeight(*target), screen, origin.x, origin.y, SRCCOPY);
   gfx::ReleaseDisplayDC(dc);
   gfx::ReleaseDisplayDC(screen);
 }
+
+}  // namespace layer::host::detail
+
+void layer::host::RepaintDesktop() {
+  using namespace detail;
+  if (auto cover = CoveringDisplay()) {
+    ShowDesktop(cover, 0, 0);
+  } else if (auto drawnOn = DesktopDisplay(false)) {
+    ShowDesktop(drawnOn, 0, 0);
+  }
+}
+
+namespace layer::host::detail {
 
 HWND WindowToPaint(HWND filter) {
   const DWORD me = GetCurrentThreadId();

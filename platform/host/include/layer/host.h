@@ -77,6 +77,10 @@ struct Picture {
 const Picture& DesktopPicture();
 // The header that describes a picture as a top-down 32-bit DIB (SetDIBitsToDevice, StretchDIBits).
 BITMAPINFO DibHeaderOf(const Picture& picture);
+// Paints the desktop picture over what programs drew on the screen (GetDC(NULL)) while no window
+// covered it: the screen as it looks with no window on it. A screen nobody drew on shows the
+// picture already, and is left as it is.
+void RepaintDesktop();
 
 // What a screen saver's command line asks for: /s, /p id, /l id, /c, /c:id, /a, none (either
 // case, "/" or "-"), and the Linux daemons' -root, --root, -window-id ID, --window-id ID (decimal
