@@ -181,6 +181,7 @@ int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {
   using namespace detail;
   if (const auto answered = AnswerTerminalSwitches(argc, argv)) return *answered;
   StartWindowProgram();
+  if (entries.startup != nullptr) entries.startup();
   Init(argc, argv);
   const SaverCommand& command = SaverCommandLine();
   switch (command.mode) {

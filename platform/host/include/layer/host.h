@@ -150,6 +150,7 @@ struct SaverEntries {
   WNDPROC saverProc = nullptr;
   DLGPROC configureDialog = nullptr;
   BOOL (*registerDialogClasses)(HANDLE) = nullptr;
+  void (*startup)() = nullptr;  // after the terminal's switches, before any window
 };
 
 // The screen saver library's WinMain: reads the switches (/s, /p id, /l id, /c, /c:id, /a, none,
