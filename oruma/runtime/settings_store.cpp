@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "layer/registry_transaction.h"
 #include "module_table.h"
@@ -38,11 +39,6 @@ template <class T>
 void Read(HKEY key, const char* name, int bytes, Shared<T>& field) {
   std::int32_t v;
   if (ReadNumber(key, name, bytes, v)) field = static_cast<T>(v);
-}
-
-void ReadBlock(HKEY key, const char* name, BlockInt field) {
-  std::int32_t v;
-  if (ReadNumber(key, name, 4, v)) Set(SettingsBlock(), field, v);
 }
 
 void LoadModuleValues(HKEY key, ModuleRecord& r) {
@@ -115,24 +111,37 @@ void LoadPaletteValues(HKEY key, PaletteAnimator* p) {
   }
 }
 
+// A set's general values, in the order they are written: each a field of the shared block or
+// a variable of this process, and what a set without it loads (none: it keeps what it had).
+struct GeneralValue {
+  const char* name;
+  std::optional<BlockInt> block;
+  std::int32_t* variable;
+  std::optional<std::int32_t> missing;
+};
+const GeneralValue GeneralValues[] = {
+    {"SlowCPU", SlowCPU, nullptr, 1},   {"SyncLight", SyncLight, nullptr, 0},
+    {"SyncDraw", SyncDraw, nullptr, 0}, {"Priority", std::nullopt, &Priority, std::nullopt},
+    {"ClearFirst", std::nullopt, &ClearFirst, std::nullopt},
+    {"ShowInfo", std::nullopt, &ShowInfo, 0}, {"ShowName", std::nullopt, &ShowName, 0},
+    {"AutoRun", std::nullopt, &AutoRun, 0}, {"AutoGain", AutoGain, nullptr, 1},
+};
+
+void SetGeneral(const GeneralValue& g, std::int32_t v) {
+  if (g.block)
+    Set(SettingsBlock(), *g.block, v);
+  else
+    *g.variable = v;
+}
+
 void LoadGeneralValues(HKEY key) {
-  SharedSoundBlock* b = SettingsBlock();
-  Set(b, SlowCPU, 1);
-  Set(b, SyncLight, 0);
-  Set(b, SyncDraw, 0);
-  ShowInfo = 0;
-  ShowName = 0;
-  AutoRun = 0;
-  Set(b, AutoGain, 1);
-  Read(key, "Priority", 4, Priority);
-  Read(key, "ClearFirst", 4, ClearFirst);
-  ReadBlock(key, "SyncDraw", SyncDraw);
-  ReadBlock(key, "SyncLight", SyncLight);
-  ReadBlock(key, "SlowCPU", SlowCPU);
-  Read(key, "ShowInfo", 4, ShowInfo);
-  Read(key, "ShowName", 4, ShowName);
-  Read(key, "AutoRun", 4, AutoRun);
-  ReadBlock(key, "AutoGain", AutoGain);
+  for (const GeneralValue& g : GeneralValues) {
+    std::int32_t v;
+    if (ReadNumber(key, g.name, 4, v))
+      SetGeneral(g, v);
+    else if (g.missing)
+      SetGeneral(g, *g.missing);
+  }
 }
 
 // Turns a sound source that cannot be served into Oscillate, or notes that it is served.
@@ -286,17 +295,8 @@ void WriteGeneralSettings(const char* setName) {
   SetKeyPath(path, sizeof path, setName);
   RegKey key;
   if (!key.Create(HKEY_CURRENT_USER, path, KEY_WRITE)) return;
-  const SharedSoundBlock* b = SettingsBlock();
-  HKEY k = key.get();
-  WriteNumber(k, "SlowCPU", 4, Get(b, SlowCPU));
-  WriteNumber(k, "SyncLight", 4, Get(b, SyncLight));
-  WriteNumber(k, "SyncDraw", 4, Get(b, SyncDraw));
-  WriteNumber(k, "Priority", 4, Priority);
-  WriteNumber(k, "ClearFirst", 4, ClearFirst);
-  WriteNumber(k, "ShowInfo", 4, ShowInfo);
-  WriteNumber(k, "ShowName", 4, ShowName);
-  WriteNumber(k, "AutoRun", 4, AutoRun);
-  WriteNumber(k, "AutoGain", 4, Get(b, AutoGain));
+  for (const GeneralValue& g : GeneralValues)
+    WriteNumber(key.get(), g.name, 4, g.block ? Get(SettingsBlock(), *g.block) : *g.variable);
 }
 
 bool ValidSetName(const char* setName) {

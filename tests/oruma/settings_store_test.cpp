@@ -121,6 +121,12 @@ TEST_F(SettingsStoreTest, MissingAndMisfitValuesKeepTheirDefaults) {
   WriteNumberAt(PalettePath("Odd"), "GreenDensity", 2, 4);
   WriteNumberAt(SetPath("Odd"), "Priority", 4, 0x80);
   Palette->effect[1] = 2;
+  // General values the set lacks load their defaults, whatever the last set had.
+  ShowInfo = ShowName = AutoRun = 1;
+  Set(SettingsBlock(), SlowCPU, 0);
+  Set(SettingsBlock(), SyncLight, 1);
+  Set(SettingsBlock(), SyncDraw, 1);
+  Set(SettingsBlock(), AutoGain, 0);
   ASSERT_TRUE(LoadSavedSet("Odd"));
   const ModuleRecord& r = ModuleTable[ModuleCyclic];
   EXPECT_EQ(r.rangeLo[1], 1);
@@ -136,7 +142,11 @@ TEST_F(SettingsStoreTest, MissingAndMisfitValuesKeepTheirDefaults) {
   EXPECT_EQ(ClearFirst, 1);  // missing: the previous value
   EXPECT_EQ(Get(SettingsBlock(), SlowCPU), 1);
   EXPECT_EQ(Get(SettingsBlock(), AutoGain), 1);
+  EXPECT_EQ(Get(SettingsBlock(), SyncLight), 0);
+  EXPECT_EQ(Get(SettingsBlock(), SyncDraw), 0);
   EXPECT_EQ(ShowInfo, 0);
+  EXPECT_EQ(ShowName, 0);
+  EXPECT_EQ(AutoRun, 0);
 }
 
 TEST_F(SettingsStoreTest, ASetWithoutModulesIsNotFound) {
