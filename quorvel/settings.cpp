@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "win/profile.h"
 
 const SettingKey kSettingKeys[16] = {
     {"sound", &Environment::sound, SettingCheck::Flag},
-    {"mouse", &Environment::mouse, SettingCheck::Flag},
     {"asexual", &Environment::asexual, SettingCheck::Mode},
+    {"mouse", &Environment::mouse, SettingCheck::Flag},
     {"oneColor", &Environment::oneColor, SettingCheck::Flag},
     {"twoColor", &Environment::twoColor, SettingCheck::Flag},
     {"threeColor", &Environment::threeColor, SettingCheck::Flag},
@@ -45,12 +44,6 @@ void WriteInt(const char* key, int value) {
   WritePrivateProfileStringA(kIniSection, key, text, kIniFile);
 }
 
-// The order in which SaveSettings writes the keys.
-const char* const kSaveOrder[] = {
-    "sound",        "asexual",   "mouse",  "oneColor",   "twoColor",         "threeColor",       "siblingsAttack",
-    "parentAttack", "noFlicker", "chance", "population", "regenerationCost", "regenerationTime", "green",
-    "lifeSpan",     "startNew"};
-
 }  // namespace
 
 int FrictionThousandths(const Environment* env) { return static_cast<int>(env->friction * 1000 + 0.5); }
@@ -72,10 +65,6 @@ void LoadSettings(Environment* env) {
 }
 
 void SaveSettings(Environment* env) {
-  for (const char* key : kSaveOrder) {
-    for (const SettingKey& k : kSettingKeys) {
-      if (std::strcmp(k.key, key) == 0) WriteInt(key, env->*k.field);
-    }
-  }
+  for (const SettingKey& k : kSettingKeys) WriteInt(k.key, env->*k.field);
   WriteInt("friction", FrictionThousandths(env));
 }

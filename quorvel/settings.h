@@ -20,7 +20,7 @@ struct SettingKey {
   SettingCheck check;
 };
 
-// In reading order; "friction" (thousandths, a float field) follows them.
+// In the order the file is written; "friction" (thousandths, a float field) follows them.
 extern const SettingKey kSettingKeys[16];
 
 int FrictionThousandths(const Environment* env);
