@@ -131,13 +131,7 @@ HWND FirstTabStop(HWND dialog) {
 // Places a top-level dialog: centred over its owner (or the screen) unless the template gives
 // a position, which counts from the owner's client area (the screen with DS_ABSALIGN).
 POINT TopLevelPosition(const DialogSpec& spec, int width, int height, int x, int y) {
-  RECT area{};
-  if (spec.parent != nullptr && IsWindowVisible(spec.parent))
-    GetWindowRect(spec.parent, &area);
-  else
-    GetClientRect(GetDesktopWindow(), &area);
-  if ((spec.style & DS_CENTER) || (spec.x == 0 && spec.y == 0))
-    return POINT{area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
+  if ((spec.style & DS_CENTER) || (spec.x == 0 && spec.y == 0)) return CentredOver(spec.parent, width, height);
   if (spec.style & DS_ABSALIGN) return POINT{x, y};
   POINT origin{0, 0};
   if (spec.parent != nullptr) ClientToScreen(spec.parent, &origin);
@@ -278,6 +272,29 @@ void RunModalLoop(HWND dialog, const std::function<bool()>& ended) {
   }
 }
 
+POINT CentredOver(HWND owner, int width, int height) {
+  RECT area{};
+  if (owner != nullptr && IsWindowVisible(owner))
+    GetWindowRect(owner, &area);
+  else
+    GetClientRect(GetDesktopWindow(), &area);
+  return POINT{area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
+}
+
+INT_PTR RunModalToEnd(HWND dialog, HWND owner, const std::function<void(const DialogState&, INT_PTR)>& log) {
+  const DialogState* state = StateOf(dialog);
+  if (state != nullptr && !state->ended)
+    RunModal(dialog, owner, [dialog] {
+      const DialogState* s = StateOf(dialog);
+      return s == nullptr || s->ended;
+    });
+  state = StateOf(dialog);
+  const INT_PTR result = state != nullptr && state->ended ? state->result : 0;
+  if (state != nullptr && state->shown) log(*state, result);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return result;
+}
+
 void RunModal(HWND dialog, HWND owner, const std::function<bool()>& ended) {
   const bool ownerEnabled = owner != nullptr && IsWindowEnabled(owner);
   if (ownerEnabled) EnableWindow(owner, FALSE);
@@ -364,17 +381,9 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
   HWND hwnd = CreateFromTemplate(hInstance, layer::resources::Name::FromWin(lpTemplateName), hWndParent, lpDialogFunc,
                                  dwInitParam, true);
   if (hwnd == nullptr) return -1;
-  DialogState* state = StateOf(hwnd);
-  if (!state->ended)
-    RunModal(hwnd, hWndParent, [hwnd] {
-      const DialogState* s = StateOf(hwnd);
-      return s == nullptr || s->ended;
-    });
-  state = StateOf(hwnd);
-  const INT_PTR result = state != nullptr && state->ended ? state->result : 0;
-  if (state != nullptr && state->shown) LogDialog(hwnd, *state, result);
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
-  return result;
+  return RunModalToEnd(hwnd, hWndParent, [hwnd](const DialogState& state, INT_PTR result) {
+    LogDialog(hwnd, state, result);
+  });
 }
 
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,

@@ -60,6 +60,15 @@ void RunModalLoop(HWND dialog, const std::function<bool()>& ended);
 // automation the dialog asks for a scripted answer (see automation_ui.h).
 void RunModal(HWND dialog, HWND owner, const std::function<bool()>& ended);
 
+// A modal dialog or sheet from its start to its end: runs it until it has ended (unless its
+// start ended it already), has `log` note a dialog that was shown, destroys it and returns its
+// result (0 when it ended without one).
+INT_PTR RunModalToEnd(HWND dialog, HWND owner, const std::function<void(const DialogState&, INT_PTR)>& log);
+
+// Where a top-level window of this size goes centred over `owner` when it is shown, else
+// over the screen.
+POINT CentredOver(HWND owner, int width, int height);
+
 // The message a dialog posts itself to take its next scripted answer when it is idle.
 inline constexpr UINT kTakeAnswer = 0x7FF0;
 

@@ -398,27 +398,15 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
     MakeSheetButton(sheet, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth, kButtonHeight);
   }
   // Centred on the owner or the screen now that the size is known.
-  RECT around{};
-  if (lppsph->hwndParent != nullptr && IsWindowVisible(lppsph->hwndParent))
-    GetWindowRect(lppsph->hwndParent, &around);
-  else
-    GetClientRect(GetDesktopWindow(), &around);
-  MoveWindow(hwnd, around.left + (around.right - around.left - width) / 2,
-             around.top + (around.bottom - around.top - height) / 2, width, height, FALSE);
+  const POINT at = CentredOver(lppsph->hwndParent, width, height);
+  MoveWindow(hwnd, at.x, at.y, width, height, FALSE);
 
   if ((lppsph->dwFlags & PSH_USECALLBACK) && lppsph->pfnCallback != nullptr) lppsph->pfnCallback(hwnd, 1, 0);
   ActivatePage(sheet, StartPage(*lppsph, sheet));
 
-  DialogState* state = StateOf(hwnd);
-  if (state != nullptr && !state->ended)
-    RunModal(hwnd, lppsph->hwndParent, [hwnd] {
-      const DialogState* s = StateOf(hwnd);
-      return s == nullptr || s->ended;
-    });
-  state = StateOf(hwnd);
-  const INT_PTR result = state != nullptr && state->ended ? state->result : 0;
-  if (state != nullptr && state->shown) LogSheet(sheet, *state, result);
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  const INT_PTR result = RunModalToEnd(hwnd, lppsph->hwndParent, [&sheet](const DialogState& state, INT_PTR r) {
+    LogSheet(sheet, state, r);
+  });
   Sheets().erase(hwnd);
   // Pages handed over as handles belong to the sheet from now on.
   if (!(lppsph->dwFlags & PSH_PROPSHEETPAGE))
