@@ -310,6 +310,105 @@ bool SheetAnswer(HWND hwnd, const std::string& answer) {
 
 using namespace layer::ui;
 
+namespace {
+
+// The page area's size: that of the largest page.
+SIZE LargestPage(const Sheet& sheet) {
+  SIZE largest{0, 0};
+  for (const auto& page : sheet.pages) {
+    const SIZE size = TemplatePixels(layer::resources::Name::FromWin(page->psp.pszTemplate));
+    largest.cx = std::max(largest.cx, size.cx);
+    largest.cy = std::max(largest.cy, size.cy);
+  }
+  return largest;
+}
+
+void SetSheetIcon(HWND hwnd, const PROPSHEETHEADERA& header) {
+  if (!(header.dwFlags & (PSH_USEICONID | PSH_USEHICON))) return;
+  const HICON icon = (header.dwFlags & PSH_USEHICON) ? header.hIcon : LoadIconA(header.hInstance, header.pszIcon);
+  auto window = layer::host::detail::Find(hwnd);
+  if (window && window->frame) window->frame->setWindowIcon(layer::host::detail::IconOf(icon));
+}
+
+// The tab control over the page area, a tab a page; the top of the page area below it.
+int MakeTabs(Sheet& sheet, int width) {
+  sheet.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
+                              width - 2 * kMargin, 24, sheet.hwnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDD_PSTAB)), nullptr, nullptr);
+  for (size_t i = 0; i < sheet.pages.size(); ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    std::string title = sheet.pages[i]->title;
+    item.pszText = title.data();
+    SendMessageA(sheet.tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    if (sheet.pages[i]->icon != nullptr)
+      SendMessageA(sheet.tab, kTabSetIcon, i, reinterpret_cast<LPARAM>(sheet.pages[i]->icon));
+  }
+  // As tall as its rows of tabs at the sheet's width.
+  RECT rows{0, 0, width - 2 * kMargin, 0};
+  SendMessageA(sheet.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rows));
+  const int tabHeight = rows.top;
+  MoveWindow(sheet.tab, kMargin, kMargin, width - 2 * kMargin, tabHeight, FALSE);
+  return kMargin + tabHeight + 4;
+}
+
+// OK, Cancel and (unless the header says no) Apply, from the right edge leftwards.
+void MakeSheetButtons(Sheet& sheet, const PROPSHEETHEADERA& header, int width, int top) {
+  int x = width - kMargin - kButtonWidth;
+  if (!(header.dwFlags & PSH_NOAPPLYNOW)) {
+    HWND button = MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, top, kButtonWidth,
+                                  kButtonHeight);
+    EnableWindow(button, FALSE);
+    x -= kButtonWidth + 6;
+  }
+  MakeSheetButton(sheet, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, x, top, kButtonWidth, kButtonHeight);
+  x -= kButtonWidth + 6;
+  MakeSheetButton(sheet, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, x, top, kButtonWidth, kButtonHeight);
+}
+
+// The sheet's window, as wide as its largest page needs; null when it cannot be made.
+HWND MakeSheetWindow(Sheet& sheet, const PROPSHEETHEADERA& header) {
+  const SIZE page = LargestPage(sheet);
+  DialogSpec spec;
+  spec.instance = header.hInstance;
+  spec.parent = header.hwndParent;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+  spec.caption = sheet.caption;
+  spec.proc = SheetProc;
+  spec.modal = true;
+  spec.templateName = sheet.wizard ? "wizard" : "propertysheet";
+  spec.pixelWidth = page.cx + 2 * kMargin + (sheet.wizard ? 0 : 8);
+  spec.pixelHeight = 0;
+  HWND hwnd = CreateDialogWindow(spec);
+  if (hwnd == nullptr) return nullptr;
+  sheet.hwnd = hwnd;
+  SetSheetIcon(hwnd, header);
+  return hwnd;
+}
+
+// The sheet's tabs (or a wizard's buttons), page area and buttons, the sheet centred over its
+// owner.
+void LayOutSheet(Sheet& sheet, const PROPSHEETHEADERA& header) {
+  const SIZE page = LargestPage(sheet);
+  RECT frame{};
+  GetWindowRect(sheet.hwnd, &frame);
+  const int width = frame.right - frame.left;
+  const int top = sheet.wizard ? kMargin : MakeTabs(sheet, width);
+  const int left = sheet.wizard ? kMargin : kMargin + 4;
+  sheet.area = RECT{left, top, left + page.cx, top + page.cy};
+  const int buttonsTop = sheet.area.bottom + kMargin + (sheet.wizard ? 0 : 4);
+  if (sheet.wizard)
+    MakeWizardButtons(sheet, kMargin, buttonsTop, width - 2 * kMargin);
+  else
+    MakeSheetButtons(sheet, header, width, buttonsTop);
+  // Centred on the owner or the screen now that the size is known.
+  const int height = buttonsTop + kButtonHeight + kMargin;
+  const POINT at = CentredOver(header.hwndParent, width, height);
+  MoveWindow(sheet.hwnd, at.x, at.y, width, height, FALSE);
+}
+
+}  // namespace
+
 INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
   if (lppsph == nullptr || lppsph->nPages == 0 ||
       ((lppsph->dwFlags & PSH_PROPSHEETPAGE) ? lppsph->ppsp == nullptr : lppsph->phpage == nullptr)) {
@@ -325,81 +424,10 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
   const std::string caption = ResourceText(lppsph->hInstance, lppsph->pszCaption);
   sheet.caption = (lppsph->dwFlags & PSH_PROPTITLE) ? "Properties for " + caption : caption;
 
-  // The page area holds the largest page.
-  int pageWidth = 0, pageHeight = 0;
-  for (const auto& page : sheet.pages) {
-    const SIZE size = TemplatePixels(layer::resources::Name::FromWin(page->psp.pszTemplate));
-    pageWidth = std::max<int>(pageWidth, size.cx);
-    pageHeight = std::max<int>(pageHeight, size.cy);
-  }
-
-  DialogSpec spec;
-  spec.instance = lppsph->hInstance;
-  spec.parent = lppsph->hwndParent;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-  spec.caption = sheet.caption;
-  spec.proc = SheetProc;
-  spec.modal = true;
-  spec.templateName = sheet.wizard ? "wizard" : "propertysheet";
-  spec.pixelWidth = pageWidth + 2 * kMargin + (sheet.wizard ? 0 : 8);
-  spec.pixelHeight = 0;
-  HWND hwnd = CreateDialogWindow(spec);
+  HWND hwnd = MakeSheetWindow(sheet, *lppsph);
   if (hwnd == nullptr) return -1;
-  sheet.hwnd = hwnd;
   Sheets()[hwnd] = std::move(owned);
-
-  if (lppsph->dwFlags & (PSH_USEICONID | PSH_USEHICON)) {
-    const HICON icon = (lppsph->dwFlags & PSH_USEHICON) ? lppsph->hIcon : LoadIconA(lppsph->hInstance, lppsph->pszIcon);
-    auto window = layer::host::detail::Find(hwnd);
-    if (window && window->frame) window->frame->setWindowIcon(layer::host::detail::IconOf(icon));
-  }
-
-  int top = kMargin;
-  int areaLeft = kMargin;
-  int areaWidth = pageWidth;
-  if (!sheet.wizard) {
-    sheet.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
-                                spec.pixelWidth - 2 * kMargin, 24, hwnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDD_PSTAB)), nullptr, nullptr);
-    for (size_t i = 0; i < sheet.pages.size(); ++i) {
-      TCITEMA item{};
-      item.mask = TCIF_TEXT;
-      std::string title = sheet.pages[i]->title;
-      item.pszText = title.data();
-      SendMessageA(sheet.tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-      if (sheet.pages[i]->icon != nullptr)
-        SendMessageA(sheet.tab, kTabSetIcon, i, reinterpret_cast<LPARAM>(sheet.pages[i]->icon));
-    }
-    // As tall as its rows of tabs at the sheet's width.
-    RECT rows{0, 0, spec.pixelWidth - 2 * kMargin, 0};
-    SendMessageA(sheet.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rows));
-    const int tabHeight = rows.top;
-    MoveWindow(sheet.tab, kMargin, kMargin, spec.pixelWidth - 2 * kMargin, tabHeight, FALSE);
-    top = kMargin + tabHeight + 4;
-    areaLeft = kMargin + 4;
-  }
-  sheet.area = RECT{areaLeft, top, areaLeft + areaWidth, top + pageHeight};
-  const int buttonsTop = sheet.area.bottom + kMargin + (sheet.wizard ? 0 : 4);
-  const int width = spec.pixelWidth;
-  const int height = buttonsTop + kButtonHeight + kMargin;
-  if (sheet.wizard) {
-    MakeWizardButtons(sheet, kMargin, buttonsTop, width - 2 * kMargin);
-  } else {
-    const bool apply = !(lppsph->dwFlags & PSH_NOAPPLYNOW);
-    int x = width - kMargin - kButtonWidth;
-    if (apply) {
-      HWND button = MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth,
-                                    kButtonHeight);
-      EnableWindow(button, FALSE);
-      x -= kButtonWidth + 6;
-    }
-    MakeSheetButton(sheet, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth, kButtonHeight);
-    x -= kButtonWidth + 6;
-    MakeSheetButton(sheet, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, x, buttonsTop, kButtonWidth, kButtonHeight);
-  }
-  // Centred on the owner or the screen now that the size is known.
-  const POINT at = CentredOver(lppsph->hwndParent, width, height);
-  MoveWindow(hwnd, at.x, at.y, width, height, FALSE);
+  LayOutSheet(sheet, *lppsph);
 
   if ((lppsph->dwFlags & PSH_USECALLBACK) && lppsph->pfnCallback != nullptr) lppsph->pfnCallback(hwnd, 1, 0);
   ActivatePage(sheet, StartPage(*lppsph, sheet));
