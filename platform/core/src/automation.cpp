@@ -92,6 +92,22 @@ std::optional<std::string> NextAnswer() {
 }
 
 void LogUi(std::string_view jsonObject) { AppendLine("SAVERS_UI_LOG", jsonObject); }
+void LogUi(const JsonRecord& record) { LogUi(record.Line()); }
+
+JsonRecord& JsonRecord::Json(std::string_view name, std::string_view json) {
+  if (!members_.empty()) members_ += ',';
+  members_ += '"';
+  members_ += name;
+  members_ += "\":";
+  members_ += json;
+  return *this;
+}
+
+JsonRecord& JsonRecord::Texts(std::string_view name, const std::vector<std::string>& values) {
+  std::string array = "[";
+  for (const std::string& v : values) array += (array.size() > 1 ? "," : "") + JsonString(v);
+  return Json(name, array + "]");
+}
 void Dump(std::string_view jsonObject) { AppendLine("SAVERS_DUMP", jsonObject); }
 
 std::string JsonString(std::string_view s) {

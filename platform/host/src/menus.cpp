@@ -138,11 +138,10 @@ std::string ItemsJson(HMENU handle) {
   for (const auto& item : menu->items) {
     if (item.flags & MF_SEPARATOR) continue;
     if (!json.empty()) json += ",";
-    if (item.flags & MF_POPUP) {
-      json += "{\"text\":" + automation::JsonString(item.text) + ",\"items\":[" + ItemsJson(item.sub) + "]}";
-    } else {
-      json += "{\"id\":" + std::to_string(item.id) + ",\"text\":" + automation::JsonString(item.text) + "}";
-    }
+    if (item.flags & MF_POPUP)
+      json += automation::JsonRecord().Text("text", item.text).Json("items", "[" + ItemsJson(item.sub) + "]").Line();
+    else
+      json += automation::JsonRecord().Number("id", item.id).Text("text", item.text).Line();
   }
   return json;
 }
@@ -162,11 +161,11 @@ UINT_PTR ScriptedChoice(HMENU handle) {
     const unsigned long id = std::strtoul(answer->c_str() + 5, &end, 10);
     if (end != nullptr && *end == '\0' && HasCommand(handle, id)) chosen = id;
   }
-  std::string line = "{\"kind\":\"menu\",\"items\":[" + ItemsJson(handle) + "],\"answer\":" +
-                     automation::JsonString(chosen != 0 ? "menu:" + std::to_string(chosen) : "cancel");
-  if (!answer) line += ",\"default\":true";
-  line += "}";
-  automation::LogUi(line);
+  automation::JsonRecord record("menu");
+  record.Json("items", "[" + ItemsJson(handle) + "]")
+      .Text("answer", chosen != 0 ? "menu:" + std::to_string(chosen) : "cancel");
+  if (!answer) record.Flag("default", true);
+  automation::LogUi(record);
   return chosen;
 }
 

@@ -73,24 +73,24 @@ const Button& DefaultButton(const Kind& kind, UINT type) {
   return kind.buttons[index < kind.buttons.size() ? index : 0];
 }
 
-int Scripted(const Kind& kind, UINT type, std::string* logTail) {
+// The scripted answer, noted in the box's log record.
+int Scripted(const Kind& kind, UINT type, automation::JsonRecord* log) {
   const Button& fallback = DefaultButton(kind, type);
   auto answer = automation::NextAnswer();
   if (!answer) {
-    *logTail = ",\"answer\":" + automation::JsonString(fallback.word) + ",\"default\":true";
+    log->Text("answer", fallback.word).Flag("default", true);
     return fallback.id;
   }
   for (const auto& button : kind.buttons) {
     if (*answer == button.word) {
-      *logTail = ",\"answer\":" + automation::JsonString(button.word);
+      log->Text("answer", button.word);
       return button.id;
     }
   }
   // An answer that names no button of this box: the default, and the log shows both.
   std::fprintf(stderr, "savers: answer \"%s\" does not fit a message box with %s; taking \"%s\"\n", answer->c_str(),
                kind.name, fallback.word);
-  *logTail = ",\"answer\":" + automation::JsonString(fallback.word) +
-             ",\"default\":true,\"unmatched\":" + automation::JsonString(*answer);
+  log->Text("answer", fallback.word).Flag("default", true).Text("unmatched", *answer);
   return fallback.id;
 }
 
@@ -122,17 +122,15 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   const Kind kind = KindOf(uType);
   const char* text = lpText != nullptr ? lpText : "";
   const char* caption = lpCaption != nullptr ? lpCaption : "Error";
-  std::string tail;
+  layer::automation::JsonRecord record("messagebox");
+  record.Text("caption", caption).Text("text", text).Text("buttons", kind.name).Text("icon", IconName(uType));
   const bool automated = layer::host::Automated();
-  const int result = automated ? Scripted(kind, uType, &tail) : Interactive(hWnd, kind, text, caption, uType);
+  const int result = automated ? Scripted(kind, uType, &record) : Interactive(hWnd, kind, text, caption, uType);
   if (!automated) {
     for (const auto& button : kind.buttons)
-      if (button.id == result) tail = ",\"answer\":" + layer::automation::JsonString(button.word);
+      if (button.id == result) record.Text("answer", button.word);
   }
-  layer::automation::LogUi("{\"kind\":\"messagebox\",\"caption\":" + layer::automation::JsonString(caption) +
-                           ",\"text\":" + layer::automation::JsonString(text) +
-                           ",\"buttons\":" + layer::automation::JsonString(kind.name) +
-                           ",\"icon\":" + layer::automation::JsonString(IconName(uType)) + tail + "}");
+  layer::automation::LogUi(record);
   return result;
 }
 

@@ -51,7 +51,7 @@ INT_PTR DefaultConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
   proc(dialog, WM_INITDIALOG, 0, 0);
   if (IsWindow(dialog)) proc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
   if (IsWindow(dialog)) DestroyWindow(dialog);
-  automation::LogUi("{\"kind\":\"dialog\",\"template\":" + std::to_string(templateId) + ",\"answer\":\"ok\"}");
+  automation::LogUi(automation::JsonRecord("dialog").Number("template", templateId).Text("answer", "ok"));
   return IDOK;
 }
 

@@ -22,17 +22,19 @@ std::function<void()>& EndRequest() {
 }
 
 void DumpTree(HWND parent, const std::string& title, std::vector<std::string>* lines) {
-  using automation::JsonString;
   for (const auto& child : ChildrenOf(parent)) {
     if (child->control) {
-      std::string items;
-      for (const auto& item : child->control->Items()) items += (items.empty() ? "" : ",") + JsonString(item);
-      lines->push_back("{\"window\":" + JsonString(title) + ",\"id\":" + std::to_string(child->id) + ",\"kind\":" +
-                       JsonString(child->control->Kind()) + ",\"text\":" + JsonString(child->control->Text()) +
-                       ",\"enabled\":" + (IsWindowEnabled(child->handle) ? "true" : "false") +
-                       ",\"visible\":" + ((child->style & WS_VISIBLE) ? "true" : "false") +
-                       ",\"checked\":" + (child->control->Checked() ? "true" : "false") + ",\"items\":[" + items +
-                       "],\"selection\":" + std::to_string(child->control->Selection()) + "}");
+      lines->push_back(automation::JsonRecord()
+                           .Text("window", title)
+                           .Number("id", static_cast<long long>(child->id))
+                           .Text("kind", child->control->Kind())
+                           .Text("text", child->control->Text())
+                           .Flag("enabled", IsWindowEnabled(child->handle) != FALSE)
+                           .Flag("visible", (child->style & WS_VISIBLE) != 0)
+                           .Flag("checked", child->control->Checked())
+                           .Texts("items", child->control->Items())
+                           .Number("selection", child->control->Selection())
+                           .Line());
     }
     DumpTree(child->handle, title, lines);
   }

@@ -98,7 +98,7 @@ BOOL AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges, PTOKEN
 
 BOOL ExitWindowsEx(UINT uFlags, DWORD) {
   if (layer::sys::Automated()) {
-    layer::automation::LogUi(std::string("{\"kind\":\"restart\",\"flags\":") + std::to_string(uFlags) + "}");
+    layer::automation::LogUi(layer::automation::JsonRecord("restart").Number("flags", uFlags));
     return TRUE;
   }
   if (!layer::sys::FindOnPath("dbus-send")) return Fail(ERROR_NOT_SUPPORTED);

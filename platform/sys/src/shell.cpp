@@ -82,10 +82,10 @@ std::optional<fs::path> FindHelpFile(std::string name) {
 }  // namespace
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID) {
-  std::string line = "{\"kind\":\"shell-notify\",\"event\":" + std::to_string(wEventId);
-  if ((uFlags & SHCNF_TYPE) == SHCNF_PATHA && dwItem1)
-    line += ",\"path\":" + layer::automation::JsonString(static_cast<const char*>(dwItem1));
-  layer::automation::LogUi(line + "}");
+  layer::automation::JsonRecord record("shell-notify");
+  record.Number("event", wEventId);
+  if ((uFlags & SHCNF_TYPE) == SHCNF_PATHA && dwItem1) record.Text("path", static_cast<const char*>(dwItem1));
+  layer::automation::LogUi(record);
 }
 
 BOOL SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWinIni) {
@@ -145,8 +145,7 @@ BOOL WinHelpA(HWND, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR) {
   const auto file = FindHelpFile(lpszHelp);
   if (!file) return Fail(ERROR_FILE_NOT_FOUND);
   if (layer::sys::Automated()) {
-    layer::automation::LogUi("{\"kind\":\"help\",\"file\":" + layer::automation::JsonString(lpszHelp) +
-                             ",\"command\":" + std::to_string(uCommand) + "}");
+    layer::automation::LogUi(layer::automation::JsonRecord("help").Text("file", lpszHelp).Number("command", uCommand));
     return TRUE;
   }
   if (!layer::sys::StartDetached({"xdg-open", file->string()})) return Fail(ERROR_NOT_SUPPORTED);

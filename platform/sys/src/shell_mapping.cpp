@@ -83,7 +83,7 @@ std::optional<std::vector<std::string>> MapShellCommand(const std::vector<std::s
   const bool display = (program == "control.exe" || program == "control") && IsDisplayApplet(args);
   if (!notepad && !display) return std::nullopt;
   if (Automated()) {
-    automation::LogUi("{\"kind\":\"start\",\"command\":" + automation::JsonString(JoinCommandLine(args)) + "}");
+    automation::LogUi(automation::JsonRecord("start").Text("command", JoinCommandLine(args)));
     return std::vector<std::string>{};
   }
   return notepad ? Editor(Tail(args)) : DisplaySettings();

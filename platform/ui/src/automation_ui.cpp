@@ -77,8 +77,7 @@ void TakeDialogAnswer(HWND dialog) {
     // The user pauses: the dialog idles (paints, runs its timers) before the next answer.
     const auto ms = ScriptNumber(std::string_view(*answer).substr(5));
     if (ms && *ms >= 0) {
-      automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
-                        ",\"answer\":" + JsonString(*answer) + "}");
+      automation::LogUi(automation::JsonRecord("input").Text("caption", caption).Text("answer", *answer));
       QTimer::singleShot(*ms, [dialog] {
         if (IsWindow(dialog)) PostMessageA(dialog, kTakeAnswer, 0, 0);
       });
@@ -86,8 +85,7 @@ void TakeDialogAnswer(HWND dialog) {
     }
   }
   if (InputAnswer(dialog, *answer)) {
-    automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
-                      ",\"answer\":" + JsonString(*answer) + "}");
+    automation::LogUi(automation::JsonRecord("input").Text("caption", caption).Text("answer", *answer));
     // The input may have ended the dialog (a click on OK); otherwise the next answer follows.
     state = StateOf(dialog);
     if (state != nullptr && !state->ended && IsWindow(dialog)) PostMessageA(dialog, kTakeAnswer, 0, 0);
@@ -98,8 +96,7 @@ void TakeDialogAnswer(HWND dialog) {
     // A sheet takes several button words (next, next, finish): each is input of its own.
     understood = SheetAnswer(dialog, *answer);
     if (understood)
-      automation::LogUi("{\"kind\":\"input\",\"caption\":" + JsonString(caption) +
-                        ",\"answer\":" + JsonString(*answer) + "}");
+      automation::LogUi(automation::JsonRecord("input").Text("caption", caption).Text("answer", *answer));
   } else if (*answer == "ok") {
     understood = true;
     int id = IDOK;
@@ -115,8 +112,10 @@ void TakeDialogAnswer(HWND dialog) {
   if (!understood) {
     std::fprintf(stderr, "savers: answer \"%s\" does not fit the dialog \"%s\"; it stays open\n", answer->c_str(),
                  caption.c_str());
-    automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(caption) + ",\"template\":" +
-                      TemplateJson(state->templateName) + ",\"unmatched\":" + JsonString(*answer) + "}");
+    automation::LogUi(automation::JsonRecord("dialog")
+                          .Text("caption", caption)
+                          .Json("template", TemplateJson(state->templateName))
+                          .Text("unmatched", *answer));
     return;
   }
   state = StateOf(dialog);
@@ -129,9 +128,11 @@ void TakeDialogAnswer(HWND dialog) {
 void LogDialog(HWND dialog, const DialogState& state, INT_PTR result) {
   std::string answer = state.answer;
   if (answer.empty()) answer = result == IDOK ? "ok" : result == IDCANCEL ? "cancel" : std::to_string(result);
-  automation::LogUi("{\"kind\":\"dialog\",\"caption\":" + JsonString(CaptionOf(dialog)) +
-                    ",\"template\":" + TemplateJson(state.templateName) + ",\"answer\":" + JsonString(answer) +
-                    ",\"result\":" + std::to_string(result) + "}");
+  automation::LogUi(automation::JsonRecord("dialog")
+                        .Text("caption", CaptionOf(dialog))
+                        .Json("template", TemplateJson(state.templateName))
+                        .Text("answer", answer)
+                        .Number("result", result));
 }
 
 }  // namespace layer::ui

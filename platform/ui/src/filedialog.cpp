@@ -184,14 +184,15 @@ Outcome Interactive(const Request& request, HWND owner) {
 }
 
 void Log(const Request& request, const Outcome& outcome) {
-  using automation::JsonString;
   const char* mode = request.mode == Mode::Open ? "open" : request.mode == Mode::Save ? "save" : "folder";
-  std::string line = "{\"kind\":\"filedialog\",\"title\":" + JsonString(request.title) + ",\"mode\":\"" + mode +
-                     "\",\"answer\":" + JsonString(outcome.answer) + ",\"result\":\"" +
-                     (outcome.chosen ? "ok" : "cancel") + "\"";
-  if (outcome.chosen) line += ",\"path\":" + JsonString(outcome.path);
-  if (!outcome.error.empty()) line += ",\"error\":" + JsonString(outcome.error);
-  automation::LogUi(line + "}");
+  automation::JsonRecord record("filedialog");
+  record.Text("title", request.title)
+      .Text("mode", mode)
+      .Text("answer", outcome.answer)
+      .Text("result", outcome.chosen ? "ok" : "cancel");
+  if (outcome.chosen) record.Text("path", outcome.path);
+  if (!outcome.error.empty()) record.Text("error", outcome.error);
+  automation::LogUi(record);
 }
 
 // Puts the chosen path into the caller's record; false (with the error) when it does not fit.

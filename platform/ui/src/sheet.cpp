@@ -203,14 +203,15 @@ int StartPage(const PROPSHEETHEADERA& header, const Sheet& sheet) {
 }
 
 void LogSheet(const Sheet& sheet, const DialogState& state, INT_PTR result) {
-  using automation::JsonString;
-  std::string pages;
-  for (const auto& page : sheet.pages) pages += (pages.empty() ? "" : ",") + JsonString(page->title);
+  std::vector<std::string> pages;
+  for (const auto& page : sheet.pages) pages.push_back(page->title);
   std::string answer = state.answer;
   if (answer.empty()) answer = result > 0 ? (sheet.wizard ? "finish" : "ok") : "cancel";
-  automation::LogUi("{\"kind\":\"" + std::string(sheet.wizard ? "wizard" : "propertysheet") +
-                    "\",\"caption\":" + JsonString(sheet.caption) + ",\"pages\":[" + pages +
-                    "],\"answer\":" + JsonString(answer) + ",\"result\":" + std::to_string(result) + "}");
+  automation::LogUi(automation::JsonRecord(sheet.wizard ? "wizard" : "propertysheet")
+                        .Text("caption", sheet.caption)
+                        .Texts("pages", pages)
+                        .Text("answer", answer)
+                        .Number("result", result));
 }
 
 }  // namespace

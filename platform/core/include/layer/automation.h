@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace layer::automation {
 
@@ -40,6 +41,29 @@ void Dump(std::string_view jsonObject);
 
 // A JSON string literal of s, quotes included. Bytes above 127 are taken as Latin-1.
 std::string JsonString(std::string_view s);
+
+// One JSON object of the logs, its members in the order added; names are plain words.
+//   LogUi(JsonRecord("dialog").Text("caption", caption).Number("result", result));
+class JsonRecord {
+ public:
+  JsonRecord() = default;
+  // A record of the UI log starts with its kind.
+  explicit JsonRecord(std::string_view kind) { Text("kind", kind); }
+
+  JsonRecord& Text(std::string_view name, std::string_view value) { return Json(name, JsonString(value)); }
+  JsonRecord& Number(std::string_view name, long long value) { return Json(name, std::to_string(value)); }
+  JsonRecord& Flag(std::string_view name, bool value) { return Json(name, value ? "true" : "false"); }
+  JsonRecord& Texts(std::string_view name, const std::vector<std::string>& values);
+  // A value that is JSON already (an array, another record's Line()).
+  JsonRecord& Json(std::string_view name, std::string_view json);
+
+  std::string Line() const { return "{" + members_ + "}"; }
+
+ private:
+  std::string members_;
+};
+
+void LogUi(const JsonRecord& record);
 
 // For tests: forget the answers read so far.
 void ResetForTesting();
