@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_root.h"
-#include "settings_file.h"
+#include "runtime/settings_file.h"
 #include "win/registry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < SoundBlockSize) return 0;

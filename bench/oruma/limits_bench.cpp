@@ -11,7 +11,7 @@
 #include <map>
 
 #include "module_run.h"
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 
 namespace {
 

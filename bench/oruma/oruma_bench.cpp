@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
-#include "module_table.h"
-#include "palette_engine.h"
-#include "settings_store.h"
-#include "sound_link.h"
+#include "runtime/module_table.h"
+#include "runtime/palette_engine.h"
+#include "runtime/settings_store.h"
+#include "runtime/sound_link.h"
 #include "win/crt.h"
 #include "win/gdi.h"
 #include "win/registry.h"

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "module_table.h"
-#include "palette_engine.h"
-#include "saver.h"
-#include "settings_store.h"
-#include "setup.h"
-#include "sound_link.h"
+#include "config/config.h"
+#include "runtime/module_table.h"
+#include "runtime/palette_engine.h"
+#include "runtime/saver.h"
+#include "runtime/settings_store.h"
+#include "setup/setup.h"
+#include "runtime/sound_link.h"
 #include "win/gdi.h"
 #include "win/process.h"
 #include "win/scrnsave.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "settings_store.h"
+#include "config/config.h"
+#include "runtime/settings_store.h"
 #include "win/gdi.h"
 #include "win/security.h"
 #include "win/shutdown.h"

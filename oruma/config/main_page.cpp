@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config.h"
-#include "module_table.h"
-#include "settings_file.h"
-#include "settings_store.h"
+#include "config/config.h"
+#include "runtime/module_table.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_store.h"
 #include "win/gdi.h"
 
 namespace {

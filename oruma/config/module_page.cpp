@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "config.h"
-#include "module_table.h"
+#include "config/config.h"
+#include "runtime/module_table.h"
 
 namespace {
 

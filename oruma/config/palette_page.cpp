@@ -3,8 +3,8 @@
 // they go back into the engine when the page is left (the sheet also leaves it before OK) or a
 // test starts.
 
-#include "config.h"
-#include "palette_engine.h"
+#include "config/config.h"
+#include "runtime/palette_engine.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config.h"
-#include "palette_engine.h"
-#include "settings_store.h"
-#include "sound_link.h"
+#include "config/config.h"
+#include "runtime/palette_engine.h"
+#include "runtime/settings_store.h"
+#include "runtime/sound_link.h"
 
 namespace {
 

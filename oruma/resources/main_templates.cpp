@@ -2,8 +2,8 @@
 // configuration dialog (2003) that is never shown.
 
 #include "layer/dialog_templates.h"
-#include "resources.h"
-#include "templates.h"
+#include "resources/resources.h"
+#include "resources/templates.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 

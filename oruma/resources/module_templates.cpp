@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "layer/dialog_templates.h"
-#include "templates.h"
+#include "resources/templates.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "resources.h"
+#include "resources/resources.h"
 
 #include "layer/resources.h"
-#include "oruma_icons.h"
-#include "templates.h"
+#include "resources/oruma_icons.h"
+#include "resources/templates.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The setup wizard's page templates and the reduced folder dialog of its "Browse" button.
 
 #include "layer/dialog_templates.h"
-#include "setup.h"
+#include "setup/setup.h"
 #include "win/commdlg.h"
 #include "win/dialog.h"
 

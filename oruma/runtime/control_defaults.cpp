@@ -1,6 +1,6 @@
-#include "control_defaults.h"
+#include "runtime/control_defaults.h"
 
-#include "module_table.h"
+#include "runtime/module_table.h"
 
 const ControlDefault ControlDefaults[] = {
     {ModuleBezier, 0, "Beziers", 1, 1, 20, false},

@@ -1,16 +1,16 @@
 // The module table and the control operations every module shares.
 
-#include "module_table.h"
+#include "runtime/module_table.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "control_defaults.h"
+#include "runtime/control_defaults.h"
 #include "modules/modules.h"
-#include "palette_engine.h"
-#include "settings_store.h"
-#include "sound_link.h"
+#include "runtime/palette_engine.h"
+#include "runtime/settings_store.h"
+#include "runtime/sound_link.h"
 #include "win/crt.h"
 
 ModuleRecord ModuleTable[ModuleCount];

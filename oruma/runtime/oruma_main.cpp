@@ -5,7 +5,7 @@
 #include "layer/host.h"
 #include "layer/shell_mapping.h"
 #include "resources/resources.h"
-#include "setup.h"
+#include "setup/setup.h"
 #include "win/scrnsave.h"
 
 void ScreenSaverStartup() {

@@ -1,14 +1,14 @@
 // The text boxes: the name of the loaded set for a moment whenever it changes, and the three
 // lines of CD information whenever the analyser changes them.
 
-#include "overlay.h"
+#include "runtime/overlay.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "settings_store.h"
-#include "sound_link.h"
+#include "runtime/settings_store.h"
+#include "runtime/sound_link.h"
 #include "win/gdi.h"
 #include "win/system.h"
 

@@ -1,12 +1,12 @@
 // The palette animation engine.
 
-#include "palette_engine.h"
+#include "runtime/palette_engine.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 #include "win/crt.h"
 #include "win/system.h"
 

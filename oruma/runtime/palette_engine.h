@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shared_value.h"
+#include "runtime/shared_value.h"
 #include "win/gdi.h"
 
 inline constexpr int PaletteEntries = 236;

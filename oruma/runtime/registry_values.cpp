@@ -1,4 +1,4 @@
-#include "registry_values.h"
+#include "runtime/registry_values.h"
 
 bool RegKey::Open(HKEY root, const char* path, REGSAM access) {
   return RegOpenKeyExA(root, path, 0, access, &key_) == ERROR_SUCCESS;

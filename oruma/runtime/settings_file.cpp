@@ -4,7 +4,7 @@
 // The limits below are those of the format's buffers; a record past them is refused whole (its
 // bytes are skipped), the others are kept, and the result reports the failure.
 
-#include "settings_file.h"
+#include "runtime/settings_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "layer/registry_transaction.h"
-#include "registry_values.h"
-#include "settings_store.h"
+#include "runtime/registry_values.h"
+#include "runtime/settings_store.h"
 #include "win/files.h"
 
 namespace {

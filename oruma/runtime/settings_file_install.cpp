@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "registry_values.h"
-#include "settings_file.h"
-#include "settings_store.h"
+#include "runtime/registry_values.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_store.h"
 #include "win/files.h"
 #include "win/shell.h"
 #include "win/system.h"

@@ -1,16 +1,16 @@
 // The registry store: saved sets under HKEY_CURRENT_USER "Control Panel\Screen Saver.Oruma".
 
-#include "settings_store.h"
+#include "runtime/settings_store.h"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "layer/registry_transaction.h"
-#include "module_table.h"
-#include "palette_engine.h"
-#include "registry_values.h"
-#include "sound_link.h"
+#include "runtime/module_table.h"
+#include "runtime/palette_engine.h"
+#include "runtime/registry_values.h"
+#include "runtime/sound_link.h"
 
 std::int32_t Priority = 0x40;
 std::int32_t ClearFirst = 1;

@@ -2,7 +2,7 @@
 // entry 511 is the peak and entry 2047 is 0. Shared by the palette engine, the oscillator and
 // the Pattern module.
 
-#include "palette_engine.h"
+#include "runtime/palette_engine.h"
 
 const std::int16_t SineTable[WaveSamples] = {
     50,     101,    151,    201,    251,    302,    352,    402,    452,    503,    553,    603,    653,    703,

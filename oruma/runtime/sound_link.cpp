@@ -1,6 +1,6 @@
 // The shared sound block and the link to the companion analyser.
 
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "palette_engine.h"
-#include "registry_values.h"
-#include "saver.h"
+#include "runtime/palette_engine.h"
+#include "runtime/registry_values.h"
+#include "runtime/saver.h"
 #include "win/files.h"
 #include "win/mapping.h"
 #include "win/process.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "palette_engine.h"
+#include "runtime/palette_engine.h"
 #include "win/crt.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "registry_values.h"
-#include "settings_file.h"
-#include "settings_store.h"
-#include "setup.h"
+#include "runtime/registry_values.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_store.h"
+#include "setup/setup.h"
 #include "win/files.h"
 #include "win/findwindow.h"
 #include "win/process.h"

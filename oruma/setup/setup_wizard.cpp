@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings_store.h"
-#include "setup.h"
+#include "runtime/settings_store.h"
+#include "setup/setup.h"
 #include "win/commdlg.h"
 #include "win/dialog.h"
 #include "win/files.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "palette_engine.h"
-#include "saver.h"
+#include "runtime/palette_engine.h"
+#include "runtime/saver.h"
 #include "win/crt.h"
 
 ModuleRun::ModuleRun(int module, int width, int height, unsigned seed, const std::function<void(ModuleRecord&)>& adjust)

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "layer/display.h"
-#include "module_table.h"
+#include "runtime/module_table.h"
 
 class ModuleRun {
  public:

@@ -1,6 +1,6 @@
 #include "oruma_fixture.h"
 
-#include "control_defaults.h"
+#include "runtime/control_defaults.h"
 
 void OrumaTest::ApplyDefaults() {
   for (int m = 0; m < ModuleCount; ++m) ModuleTable[m].name = ModuleNames[m];

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "module_table.h"
-#include "palette_engine.h"
-#include "settings_file.h"
-#include "settings_store.h"
-#include "sound_link.h"
+#include "runtime/module_table.h"
+#include "runtime/palette_engine.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_store.h"
+#include "runtime/sound_link.h"
 #include "test_root.h"
 #include "win/crt.h"
 #include "win/registry.h"

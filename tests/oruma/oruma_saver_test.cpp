@@ -7,7 +7,7 @@
 
 #include "oruma_fixture.h"
 #include "program.h"
-#include "settings_file.h"
+#include "runtime/settings_file.h"
 #include "win/files.h"
 #include "win/mapping.h"
 

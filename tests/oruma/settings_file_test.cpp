@@ -1,6 +1,6 @@
 // Importing settings files into a saved set.
 
-#include "settings_file.h"
+#include "runtime/settings_file.h"
 
 #include <QJsonObject>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
-#include "module_table.h"
+#include "runtime/module_table.h"
 #include "oruma_fixture.h"
 #include "read_file.h"
 #include "win/dialog.h"

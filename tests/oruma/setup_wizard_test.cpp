@@ -5,7 +5,7 @@
 
 #include "layer/automation.h"
 #include "oruma_fixture.h"
-#include "setup.h"
+#include "setup/setup.h"
 #include "win/dialog.h"
 #include "win/prsht.h"
 #include "win/registry.h"

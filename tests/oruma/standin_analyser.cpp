@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 #include "win/files.h"
 #include "win/mapping.h"
 #include "win/process.h"

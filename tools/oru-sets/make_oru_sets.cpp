@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "module_table.h"
-#include "palette_engine.h"
-#include "settings_file.h"
-#include "settings_store.h"
+#include "runtime/module_table.h"
+#include "runtime/palette_engine.h"
+#include "runtime/settings_file.h"
+#include "runtime/settings_store.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "band_analyser.h"
-#include "sound_link.h"
+#include "runtime/sound_link.h"
 
 inline constexpr float FullScale = 100.0f;
 inline constexpr std::uint16_t AnalyserVersionMajor = 2;

@@ -15,7 +15,7 @@
 #include "layer/process.h"
 #include "oruma_fixture.h"
 #include "program.h"
-#include "settings_store.h"
+#include "runtime/settings_store.h"
 #include "test_signals.h"
 #include "wait.h"
 #include "win/thread.h"

@@ -16,7 +16,7 @@
 #include "layer/process.h"
 #include "oruma_fixture.h"
 #include "program.h"
-#include "registry_values.h"
+#include "runtime/registry_values.h"
 #include "test_signals.h"
 #include "wait.h"
 #include "win/files.h"
