@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/control_defaults.h"
 #include "modules/modules.h"
+#include "runtime/control_defaults.h"
 #include "runtime/palette_engine.h"
 #include "runtime/settings_store.h"
 #include "runtime/sound_link.h"

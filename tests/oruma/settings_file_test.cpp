@@ -11,9 +11,9 @@
 #include "json_log.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
-#include "runtime/module_table.h"
 #include "oruma_fixture.h"
 #include "read_file.h"
+#include "runtime/module_table.h"
 #include "win/dialog.h"
 #include "win/system.h"
 
