@@ -66,6 +66,22 @@ SourceRuns::SourceRuns(int destCount, int sourceStart, int sourceCount, bool mir
   for (const Run& r : runs) runs_[static_cast<std::size_t>(r.hi - base_)] = r;
 }
 
+StretchPlan::StretchPlan(int stretchMode, Extent dx, Extent dy, Pt sourceStart, Pt sourceCount, bool mirrorX,
+                         bool mirrorY, const Box& visible, Pt limit)
+    : mode(stretchMode),
+      mapX(StretchMap(dx.count, sourceStart.x, sourceCount.x, mirrorX, visible.left - dx.start,
+                      visible.right - visible.left)),
+      mapY(StretchMap(dy.count, sourceStart.y, sourceCount.y, mirrorY, visible.top - dy.start,
+                      visible.bottom - visible.top, !Combines())) {
+  if (!Combines()) return;
+  runsX = SourceRuns(dx.count, sourceStart.x, sourceCount.x, mirrorX, visible.left - dx.start,
+                     visible.right - visible.left, limit.x);
+  runsY = SourceRuns(dy.count, sourceStart.y, sourceCount.y, mirrorY, visible.top - dy.start,
+                     visible.bottom - visible.top, limit.y);
+  if (!runsX.Single()) mapX = runsX.Map();
+  if (!runsY.Single()) mapY = runsY.Map();
+}
+
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h) {
   const Box rect{x, y, ClampCoord(std::int64_t{x} + w), ClampCoord(std::int64_t{y} + h)};
   return Intersect(rect, dc.ClipBox());
@@ -221,12 +237,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                   std::int64_t{ey.start} - dy.start, rop);
     return TRUE;
   }
-  auto mapX = StretchMap(dx.count, ex.start, ex.count, mirrorX, visible.left - dx.start, visible.right - visible.left);
-  const int mode = d->state.stretchMode;
-  const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-  auto mapY = StretchMap(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start, visible.bottom - visible.top,
-                         !combines);
-
   // A copy within one surface whose source meets the area it writes reads from a snapshot, so
   // overlapping areas copy correctly; apart (as a mirror fold's halves), it reads in place.
   Surface snapshot;
@@ -236,16 +246,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     snapshot = *from;
     read = &snapshot;
   }
-  const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, mirrorX, visible.left - dx.start,
-                                                 visible.right - visible.left, read->width)
-                                    : SourceRuns();
-  const SourceRuns runsY = combines ? SourceRuns(dy.count, ey.start, ey.count, mirrorY, visible.top - dy.start,
-                                                 visible.bottom - visible.top, read->height)
-                                    : SourceRuns();
-  if (!runsX.Single()) mapX = runsX.Map();
-  if (!runsY.Single()) mapY = runsY.Map();
-  if (((rop >> 16) & 0xff) == 0xcc && read->format == target->format && runsX.Single() && runsY.Single()) {
-    CopyTransfer(*d, *target, *read, visible.left, visible.top, mapX, mapY);
+  const StretchPlan plan(d->state.stretchMode, dx, dy, {ex.start, ey.start}, {ex.count, ey.count}, mirrorX, mirrorY,
+                         visible, {read->width, read->height});
+  if (((rop >> 16) & 0xff) == 0xcc && read->format == target->format && plan.runsX.Single() && plan.runsY.Single()) {
+    CopyTransfer(*d, *target, *read, visible.left, visible.top, plan.mapX, plan.mapY);
     return TRUE;
   }
   const Conversion conversion(*s, *read, *d, *target);
@@ -255,8 +259,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     v = convert(read->Get(px, py));
     return true;
   };
-  Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop,
-           [&](int px, int py, std::uint32_t& v) { return StretchRead(mode, runsX, runsY, px, py, readPixel, v); });
+  Transfer(*d, *target, visible.left, visible.top, plan.mapX, plan.mapY, rop, [&](int px, int py, std::uint32_t& v) {
+    return StretchRead(plan.mode, plan.runsX, plan.runsY, px, py, readPixel, v);
+  });
   return TRUE;
 }
 

@@ -76,6 +76,7 @@ bool StretchRead(int mode, const SourceRuns& rx, const SourceRuns& ry, int sx, i
 // The visible part of the destination rectangle [x, x + w) x [y, y + h) (device coordinates).
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h);
 
+
 // The pixels a signed extent covers, counted from the origin pixel in the extent's direction:
 // [x, x + w) for w > 0, and (x + w, x] for w < 0 (the origin pixel included, as Windows does,
 // so a mirror of a w-pixel block onto pixels 0 .. w-1 starts at x = w - 1).
@@ -87,6 +88,19 @@ inline Extent Normalise(int x, int w) {
   const std::int64_t count = std::min<std::int64_t>(w < 0 ? -std::int64_t{w} : w, 2 * kMaxCoord);
   return {w >= 0 ? x : ClampCoord(std::int64_t{x} - count + 1), static_cast<int>(count)};
 }
+
+// What a stretch shows: for the visible part of the destination, the source column and row of
+// each pixel, and in the modes that combine pixels (BLACKONWHITE, WHITEONBLACK) the runs each
+// shown pixel stands for. `sourceStart` is the source's first column and row (top-down), `limit`
+// the source's width and height.
+struct StretchPlan {
+  StretchPlan(int mode, Extent dx, Extent dy, Pt sourceStart, Pt sourceCount, bool mirrorX, bool mirrorY,
+              const Box& visible, Pt limit);
+  bool Combines() const { return mode == BLACKONWHITE || mode == WHITEONBLACK; }
+  int mode;
+  std::vector<int> mapX, mapY;
+  SourceRuns runsX, runsY;
+};
 
 std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
 

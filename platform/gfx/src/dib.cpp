@@ -114,20 +114,9 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
   const int firstRow = dib.topDown ? ey.start : ClampCoord(std::int64_t{dib.height} - ey.start - ey.count);
   const Box visible = VisiblePart(*d, dx.start, dy.start, dx.count, dy.count);
   if (!visible.Empty()) {
-    auto mapX = StretchMap(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0), visible.left - dx.start,
-                           visible.right - visible.left);
-    const int mode = d->state.stretchMode;
-    const bool combines = mode == BLACKONWHITE || mode == WHITEONBLACK;
-    auto mapY = StretchMap(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0), visible.top - dy.start,
-                           visible.bottom - visible.top, !combines);
-    const SourceRuns runsX = combines ? SourceRuns(dx.count, ex.start, ex.count, (width < 0) != (sourceWidth < 0),
-                                                   visible.left - dx.start, visible.right - visible.left, dib.width)
-                                      : SourceRuns();
-    const SourceRuns runsY = combines ? SourceRuns(dy.count, firstRow, ey.count, (height < 0) != (sourceHeight < 0),
-                                                   visible.top - dy.start, visible.bottom - visible.top, dib.height)
-                                      : SourceRuns();
-    if (!runsX.Single()) mapX = runsX.Map();
-    if (!runsY.Single()) mapY = runsY.Map();
+    const StretchPlan plan(d->state.stretchMode, dx, dy, {ex.start, firstRow}, {ex.count, ey.count},
+                           (width < 0) != (sourceWidth < 0), (height < 0) != (sourceHeight < 0), visible,
+                           {dib.width, dib.height});
     const auto* pixels = static_cast<const BYTE*>(bits);
     TrueColourMap map(*target);
     const auto readPixel = [&](int px, int py, std::uint32_t& v) {
@@ -136,8 +125,9 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, i
       v = DibPixel(dib, pixels, row, px, map);
       return true;
     };
-    Transfer(*d, *target, visible.left, visible.top, mapX, mapY, rop,
-             [&](int px, int py, std::uint32_t& v) { return StretchRead(mode, runsX, runsY, px, py, readPixel, v); });
+    Transfer(*d, *target, visible.left, visible.top, plan.mapX, plan.mapY, rop, [&](int px, int py, std::uint32_t& v) {
+      return StretchRead(plan.mode, plan.runsX, plan.runsY, px, py, readPixel, v);
+    });
   }
   return ey.count;
 }

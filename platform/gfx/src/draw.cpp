@@ -168,19 +168,24 @@ void FillShape(DcObject& d, const Surface& t, std::vector<Span>& interior, std::
   if (!frame.empty()) d.Fill(frame, d.PenMix(t));
 }
 
+// The box a rectangle or ellipse fills, from its corners in logical units. Without a pen it
+// is one pixel smaller on the right and bottom, as the outline would have covered the left and
+// top edges; an inside-frame pen keeps its width inside.
+Box ShapeBox(const DcObject& d, int left, int top, int right, int bottom) {
+  Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
+  if (d.state.pen->IsNull()) {
+    box.right -= 1;
+    box.bottom -= 1;
+  }
+  return InsideFrame(d, box);
+}
+
 }  // namespace
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   return Draw(dc, [&](DcObject& d, Surface& t) {
-    Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
+    const Box box = ShapeBox(d, left, top, right, bottom);
     const bool pen = !d.state.pen->IsNull();
-    // Without a pen the filled area is one pixel smaller on the right and bottom, as the outline
-    // would have covered the left and top edges.
-    if (!pen) {
-      box.right -= 1;
-      box.bottom -= 1;
-    }
-    box = InsideFrame(d, box);
     const Box clip = d.ClipBox();
     if (box.Empty() || clip.Empty()) return true;
     std::vector<Span> interior, frame;
@@ -214,13 +219,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   return Draw(dc, [&](DcObject& d, Surface& t) {
-    Box box = NormalBox(d.Device(left, top), d.Device(right, bottom));
+    const Box box = ShapeBox(d, left, top, right, bottom);
     const bool pen = !d.state.pen->IsNull();
-    if (!pen) {
-      box.right -= 1;
-      box.bottom -= 1;
-    }
-    box = InsideFrame(d, box);
     if (box.Empty()) return true;
     const Box clip = d.ClipBox();
     if (clip.Empty()) return true;
