@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t b = a == std::string_view::npos ? a : input.find('|', a + 1);
   InfoLines lines;
   lines.line1 = std::string(input.substr(0, a));
-  if (a != std::string_view::npos) lines.line2 = std::string(input.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
+  if (a != std::string_view::npos)
+    lines.line2 = std::string(input.substr(a + 1, b == std::string_view::npos ? b : b - a - 1));
   if (b != std::string_view::npos) lines.line3 = std::string(input.substr(b + 1));
 
   block->SetInfo(lines);

@@ -122,7 +122,7 @@ void RandomizeBiot(Biot& b);
 void InheritFrom(Biot& b, const Biot& parent);
 void ResetStepState(Biot& b);
 void ChangeSlot(Biot& b, int h, int slot);
-void SetBox(Biot& b);  // the box from the position and the extents
+void SetBox(Biot& b);    // the box from the position and the extents
 void BoxMoved(Biot& b);  // the box changed: the environment's contact grid follows it
 extern const double GrowthDivisor[kMaxStage + 1];
 

@@ -26,4 +26,3 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK StartNewDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
 // The seed the Start New dialog chose, applied once the old simulation has stopped.
 extern std::uint32_t PendingSeed;
-

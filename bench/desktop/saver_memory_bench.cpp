@@ -25,12 +25,13 @@ struct Saver {
   const char* name;
   const char* program;
 };
-const Saver kSavers[] = {{"Oruma.SCR", ORUMA_PROGRAM}, {"Quor30.scr", QUOR30_PROGRAM}, {"ZoikSaver", ZOIKSAVER_PROGRAM}};
+const Saver kSavers[] = {
+    {"Oruma.SCR", ORUMA_PROGRAM}, {"Quor30.scr", QUOR30_PROGRAM}, {"ZoikSaver", ZOIKSAVER_PROGRAM}};
 
 // The peak resident memory of `program /s` in kilobytes, or -1 when it does not run.
 long PeakKb(const char* program, const std::string& screen, const fs::path& root) {
-  std::vector<std::string> vars = {"SAVERS_ROOT=" + root.string(), "SAVERS_SCREEN=" + screen,
-                                   "SAVERS_RUN_FRAMES=120", "QT_QPA_PLATFORM=offscreen"};
+  std::vector<std::string> vars = {"SAVERS_ROOT=" + root.string(), "SAVERS_SCREEN=" + screen, "SAVERS_RUN_FRAMES=120",
+                                   "QT_QPA_PLATFORM=offscreen"};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
     if (v.rfind("SAVERS_", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0) vars.push_back(v);

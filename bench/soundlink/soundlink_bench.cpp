@@ -13,7 +13,6 @@
 //   ratio_to_goal  cpu_percent / 2
 
 #include <benchmark/benchmark.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,10 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analyser_block.h"
@@ -70,7 +69,8 @@ std::vector<float> Music() {
   for (unsigned i = 0; i < kRate; ++i) {
     const double t = double(i) / kRate;
     const double beat = std::exp(-std::fmod(t, 0.5) / 0.08) * std::sin(2 * std::numbers::pi * 60 * t);
-    const double tones = 0.2 * std::sin(2 * std::numbers::pi * 110 * t) + 0.1 * std::sin(2 * std::numbers::pi * 440 * t) +
+    const double tones = 0.2 * std::sin(2 * std::numbers::pi * 110 * t) +
+                         0.1 * std::sin(2 * std::numbers::pi * 440 * t) +
                          0.05 * std::sin(2 * std::numbers::pi * 3300 * t);
     noise = noise * 1103515245u + 12345u;
     const double hiss = 0.02 * ((noise >> 16) / 32768.0 - 1.0);

@@ -58,8 +58,13 @@ class NullSinkServer {
     fs::create_directories(folder_);
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", (folder_ / "pulse").c_str(), 1);
-    std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                                     "-n", "--load=module-null-sink", "--load=module-native-protocol-unix"};
+    std::vector<std::string> args = {"pulseaudio",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--disallow-exit",
+                                     "-n",
+                                     "--load=module-null-sink",
+                                     "--load=module-native-protocol-unix"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

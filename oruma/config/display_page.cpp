@@ -104,7 +104,8 @@ void ApplyMode(HWND page, bool permanent) {
   if (result == DISP_CHANGE_SUCCESSFUL) {
     if (permanent) ShowScreenMode(page);
   } else if (result == DISP_CHANGE_RESTART) {
-    if (MessageBoxA(page, "You must restart your computer for the settings to take effect.\nWould you like to restart now?",
+    if (MessageBoxA(page,
+                    "You must restart your computer for the settings to take effect.\nWould you like to restart now?",
                     "Restart?", MB_YESNO) == IDYES) {
       if (RestartWindows(page))
         PostMessageA(GetParent(page), PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -117,7 +118,8 @@ void ApplyMode(HWND page, bool permanent) {
 }
 
 void TestMode(HWND page) {
-  MessageBoxA(page, "The resolution will be changed for five seconds and then changed back.\nPress OK to start the test...",
+  MessageBoxA(page,
+              "The resolution will be changed for five seconds and then changed back.\nPress OK to start the test...",
               "Test Display Settings", MB_OK | MB_ICONINFORMATION);
   SendMessageA(page, WM_COMMAND, ApplyCommand, FALSE);
   if (ModeNeedsRestart) return;

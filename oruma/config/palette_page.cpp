@@ -43,6 +43,7 @@ struct TrioRow {
   void (*set)(PaletteAnimator&, int c, int value);
 };
 
+// clang-format off
 const TrioRow Trios[] = {
     {{1054, 1043, 1041}, {1021, 1028, 1029}, 0, 200,
      [](const PaletteAnimator& p, int c) { return Value(p.scale[c]); },
@@ -60,6 +61,7 @@ const TrioRow Trios[] = {
      [](const PaletteAnimator& p, int c) { return Value(p.rampRange[c]); },
      [](PaletteAnimator& p, int c, int v) { p.rampRange[c] = static_cast<std::uint16_t>(v); }},
 };
+// clang-format on
 
 // The radio columns R, G, B, RGB; rows Ramp, Fade, Smooth, Coarse, Blackout, Random.
 constexpr int MethodIds[4][6] = {
@@ -81,7 +83,8 @@ constexpr int TestButton = 1085;
 void ShowSettings(HWND page) {
   if (Palette == nullptr) return;
   PaletteAnimator& p = *Palette;
-  for (const SliderRow& row : SingleRows) SetupSliderPair(page, row.slider, row.box, row.minimum, row.maximum, row.get(p));
+  for (const SliderRow& row : SingleRows)
+    SetupSliderPair(page, row.slider, row.box, row.minimum, row.maximum, row.get(p));
   for (const TrioRow& trio : Trios)
     for (int c = 0; c < 3; ++c)
       SetupSliderPair(page, trio.slider[c], trio.box[c], trio.minimum, trio.maximum, trio.get(p, c));

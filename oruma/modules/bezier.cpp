@@ -4,8 +4,8 @@
 // curves in black, so the curves leave a trail of fixed length.
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 #include "modules/modules.h"
 #include "runtime/saver.h"

@@ -102,8 +102,8 @@ bool PickSavedSetName(char* buffer) {
     bool restart = false;
     for (int k = 0; k <= n; ++k) {
       DWORD size = sizeof name;
-      const LONG result = RegEnumKeyExA(key.get(), static_cast<DWORD>(k), name, &size, nullptr, nullptr, nullptr,
-                                        nullptr);
+      const LONG result =
+          RegEnumKeyExA(key.get(), static_cast<DWORD>(k), name, &size, nullptr, nullptr, nullptr, nullptr);
       if (result == ERROR_NO_MORE_ITEMS) {
         SetCountGuess = k;
         restart = true;

@@ -77,8 +77,7 @@ void SelectShapeTools(ShapePen* pen, COLORREF colour) {
       SelectObject(pen->dc, CreatePen(PS_SOLID, 0, colour));
       SelectObject(pen->dc, GetStockObject(HOLLOW_BRUSH));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -90,9 +90,10 @@ HRGN StampRegion(int x, int y, int s, int j) {
   if (!WedgeClip) return region;
   const double d = HalfDiagonal;
   const double a0 = j * static_cast<double>(AngleStep), a1 = (j + 1) * static_cast<double>(AngleStep);
-  const POINT wedge[3] = {{CentreX, CentreY},
-                          {CentreX + static_cast<LONG>(std::sin(a0) * d), CentreY + static_cast<LONG>(std::cos(a0) * d)},
-                          {CentreX + static_cast<LONG>(std::sin(a1) * d), CentreY + static_cast<LONG>(std::cos(a1) * d)}};
+  const POINT wedge[3] = {
+      {CentreX, CentreY},
+      {CentreX + static_cast<LONG>(std::sin(a0) * d), CentreY + static_cast<LONG>(std::cos(a0) * d)},
+      {CentreX + static_cast<LONG>(std::sin(a1) * d), CentreY + static_cast<LONG>(std::cos(a1) * d)}};
   HRGN triangle = CreatePolygonRgn(wedge, 3, ALTERNATE);
   CombineRgn(region, region, triangle, RGN_AND);
   DeleteObject(triangle);

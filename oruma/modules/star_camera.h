@@ -16,7 +16,7 @@ struct StarCamera {
   double width, height;
   double halfWidth, halfHeight;  // the screen centre
   double focal;
-  double x, y, z;           // the camera's position
+  double x, y, z;          // the camera's position
   ProjectRoutine project;  // always ProjectPoint
 };
 

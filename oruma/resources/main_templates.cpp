@@ -176,8 +176,8 @@ void RegisterFixedPages() {
   RegisterDialog("DLGPALETTE", {PageStyle, 0, 0, PageWidth, PageHeight, "Palette Setup", Font, 8, PaletteItems});
   RegisterDialog("DLGSOUND", {PageStyle, 0, 0, PageWidth, PageHeight, "Sound Setup", Font, 8, SoundItems});
   RegisterDialog("DLGVIDEO", {PageStyle, 0, 0, PageWidth, PageHeight, "Display Setup", Font, 8, VideoItems});
-  RegisterDialog(2003, {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 60, 20, "Empty", Font, 8,
-                        EmptyItems});
+  RegisterDialog(2003,
+                 {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 60, 20, "Empty", Font, 8, EmptyItems});
 }
 
 }  // namespace oruma_templates

@@ -23,6 +23,7 @@ struct ModuleTemplate {
   std::vector<Row> rows;
 };
 
+// clang-format off
 const ModuleTemplate Modules[] = {
     {"DLGBEZIER",
      "Bezier Setup",
@@ -91,6 +92,7 @@ const ModuleTemplate Modules[] = {
       {4, "Clear Screen"},
       {9, "Strength"}}},
 };
+// clang-format on
 
 constexpr int MainSlider[10] = {1099, 1090, 1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098};
 constexpr short FirstRowTop = 26;

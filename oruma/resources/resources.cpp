@@ -16,10 +16,12 @@ struct IconEntry {
 
 // The saver window class's and the setup wizard's icon (100), the configuration sheet's (102)
 // and its pages' (103 the module pages, then palette, main settings, display and sound).
+// clang-format off
 const IconEntry Icons[] = {
     {100, kSaverIcon},   {102, kSheetIcon}, {103, kModulesIcon}, {104, kPaletteIcon},
     {105, kMainIcon},    {106, kDisplayIcon}, {107, kSoundIcon},
 };
+// clang-format on
 
 }  // namespace
 

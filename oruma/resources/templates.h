@@ -34,14 +34,18 @@ void RegisterModulePages();
 }  // namespace oruma_templates
 
 // One radio column of the palette page's "Animation method" grid, its own group.
+// clang-format off
 #define METHOD_COLUMN(x, ramp, fade, smooth, coarse, blackout, random)                       \
   {"BUTTON", Radio | WS_GROUP | WS_TABSTOP, x, 160, 10, 8, ramp}, {"BUTTON", Radio, x, 168, 10, 8, fade}, \
       {"BUTTON", Radio, x, 176, 10, 8, smooth}, {"BUTTON", Radio, x, 184, 10, 8, coarse},                   \
       {"BUTTON", Radio, x, 192, 10, 8, blackout}, {"BUTTON", Radio, x, 200, 10, 8, random}
+// clang-format on
 
 // One channel row of the sound page.
+// clang-format off
 #define SOUND_ROW(y, label, lowSlider, lowBox, highSlider, highBox, senseBox, senseSpin, sourceList)         \
   {"STATIC", Label, 12, y + 2, 30, 8, -1, label}, {TRACKBAR_CLASSA, Slider, 44, y, 52, 12, lowSlider},       \
       {"EDIT", Number, 96, y + 1, 22, 11, lowBox}, {TRACKBAR_CLASSA, Slider, 120, y, 52, 12, highSlider},    \
       {"EDIT", Number, 172, y + 1, 22, 11, highBox}, {"EDIT", ReadOnlyNumber, 198, y + 1, 16, 11, senseBox}, \
       {UPDOWN_CLASSA, Spin, 214, y + 1, 9, 11, senseSpin}, {"COMBOBOX", DropList, 230, y, 58, 120, sourceList}
+// clang-format on

@@ -120,11 +120,15 @@ struct GeneralValue {
   std::optional<std::int32_t> missing;
 };
 const GeneralValue GeneralValues[] = {
-    {"SlowCPU", SlowCPU, nullptr, 1},   {"SyncLight", SyncLight, nullptr, 0},
-    {"SyncDraw", SyncDraw, nullptr, 0}, {"Priority", std::nullopt, &Priority, std::nullopt},
+    {"SlowCPU", SlowCPU, nullptr, 1},
+    {"SyncLight", SyncLight, nullptr, 0},
+    {"SyncDraw", SyncDraw, nullptr, 0},
+    {"Priority", std::nullopt, &Priority, std::nullopt},
     {"ClearFirst", std::nullopt, &ClearFirst, std::nullopt},
-    {"ShowInfo", std::nullopt, &ShowInfo, 0}, {"ShowName", std::nullopt, &ShowName, 0},
-    {"AutoRun", std::nullopt, &AutoRun, 0}, {"AutoGain", AutoGain, nullptr, 1},
+    {"ShowInfo", std::nullopt, &ShowInfo, 0},
+    {"ShowName", std::nullopt, &ShowName, 0},
+    {"AutoRun", std::nullopt, &AutoRun, 0},
+    {"AutoGain", AutoGain, nullptr, 1},
 };
 
 void SetGeneral(const GeneralValue& g, std::int32_t v) {

@@ -146,9 +146,7 @@ INT_PTR CALLBACK SetupPageProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lP
       if (HWND box = GetDlgItem(hDlg, IDC_DIRECTORY)) SetWindowTextA(box, InstallDirectory);
       return TRUE;
     }
-    case WM_NOTIFY:
-      SetResult(hDlg, OnNotify(hDlg, page, reinterpret_cast<const NMHDR*>(lParam)));
-      return TRUE;
+    case WM_NOTIFY: SetResult(hDlg, OnNotify(hDlg, page, reinterpret_cast<const NMHDR*>(lParam))); return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_BROWSE: Browse(hDlg); return TRUE;

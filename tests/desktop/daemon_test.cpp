@@ -284,9 +284,9 @@ class UnderMateScreenSaver : public OnPrivateScreen {
       GTEST_SKIP() << "the MATE screen saver is not installed (scripts/setup installs it)";
     if (geteuid() != 0) GTEST_SKIP() << "only root may link the savers into " << kEngine;
     prefix_ = dir() / "prefix";
-    ASSERT_EQ(children_.Run({"bash", SAVERS_SOURCE_DIR "/scripts/install", prefix_.string()}, InstallEnvironment(),
-                            120000),
-              0)
+    ASSERT_EQ(
+        children_.Run({"bash", SAVERS_SOURCE_DIR "/scripts/install", prefix_.string()}, InstallEnvironment(), 120000),
+        0)
         << Log();
     installed_ = true;
     for (const SaverCase& saver : kSavers) {
@@ -296,9 +296,9 @@ class UnderMateScreenSaver : public OnPrivateScreen {
     }
     MakeRuntimeFolder();
     const fs::path bus = home_ / "bus";
-    ASSERT_GT(children_.Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()},
-                              Environment()),
-              0);
+    ASSERT_GT(
+        children_.Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()}, Environment()),
+        0);
     ASSERT_TRUE(support::WaitUntil([&] { return fs::exists(bus); }, 20000)) << Log();
   }
 
@@ -333,9 +333,7 @@ class UnderMateScreenSaver : public OnPrivateScreen {
     std::ofstream(settings / "keyfile") << "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-" << entry
                                         << "']\nlock-enabled=false\nidle-activation-enabled=false\n";
   }
-  int Command(const std::string& what) {
-    return children_.Run({"mate-screensaver-command", what}, MateEnvironment());
-  }
+  int Command(const std::string& what) { return children_.Run({"mate-screensaver-command", what}, MateEnvironment()); }
 
   static fs::path Link(const SaverCase& saver) {
     std::string name = saver.program;
@@ -358,7 +356,7 @@ TEST_F(UnderMateScreenSaver, RunsEachSaverItsInstallListsAndEachSavesWhenItEnds)
     daemon_ = children_.Start({"mate-screensaver", "--no-daemon"}, MateEnvironment());
     ASSERT_GT(daemon_, 0);
     ASSERT_TRUE(support::WaitUntil([&] { return Command("--query") == 0; }, 20000)) << "the daemon did not come up\n"
-                                                                                 << Log();
+                                                                                    << Log();
     ASSERT_EQ(Command("--activate"), 0);
     const fs::path program = prefix_ / "bin" / saver.program;
     ASSERT_TRUE(support::WaitUntil([&] { return ChildProcesses::Running(program).size() == 1; }, 20000))

@@ -32,7 +32,7 @@ using support::OnPath;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kPanelRows = 20;  // the top rows, where the panel sits
+constexpr int kPanelRows = 20;         // the top rows, where the panel sits
 constexpr QRgb kDesktop = 0xff2a7fd4;  // the output's background
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
@@ -114,10 +114,14 @@ class UnderSway : public FreshRoot {
 
   // A Wayland session: no X display, the compositor's sockets, the savers' root.
   std::vector<std::string> Environment() const {
-    std::vector<std::string> env = {"HOME=" + home_.string(), "PATH=/usr/bin:/bin",
+    std::vector<std::string> env = {"HOME=" + home_.string(),
+                                    "PATH=/usr/bin:/bin",
                                     "XDG_RUNTIME_DIR=" + (home_ / "runtime").string(),
-                                    "SAVERS_ROOT=" + root().string(), "WLR_BACKENDS=headless",
-                                    "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "XDG_SESSION_TYPE=wayland"};
+                                    "SAVERS_ROOT=" + root().string(),
+                                    "WLR_BACKENDS=headless",
+                                    "WLR_LIBINPUT_NO_DEVICES=1",
+                                    "WLR_RENDERER=pixman",
+                                    "XDG_SESSION_TYPE=wayland"};
     if (!wayland_.empty()) env.push_back("WAYLAND_DISPLAY=" + wayland_);
     if (!swaySocket_.empty()) env.push_back("SWAYSOCK=" + swaySocket_);
     for (const auto& [name, value] : support::SanitizerOptions(asOther_, home_)) env.push_back(name + "=" + value);

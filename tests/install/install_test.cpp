@@ -170,10 +170,9 @@ TEST_F(UnInstallTest, YesRemovesWhatSetupCreatedAndKeepsTheRest) {
   EXPECT_EQ(boxes[1].text, "The Orumatic Screen Saver has been UnInstalled.");
   EXPECT_EQ(boxes[1].icon, "information");
 
-  for (const char* gone : {"WINDOWS/SYSTEM/ORUMA.SCR", "WINDOWS/SYSTEM/Cyclic32.SCR",
-                           "WINDOWS/SYSTEM/Bezier16.SCR", "WINDOWS/Oruma.SCR", "WINDOWS/Star32.SCR",
-                           "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE", "WINDOWS/Desktop/ORMX.EXE",
-                           "WINDOWS/Desktop/ORMX - Saved Settings"}) {
+  for (const char* gone : {"WINDOWS/SYSTEM/ORUMA.SCR", "WINDOWS/SYSTEM/Cyclic32.SCR", "WINDOWS/SYSTEM/Bezier16.SCR",
+                           "WINDOWS/Oruma.SCR", "WINDOWS/Star32.SCR", "WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE",
+                           "WINDOWS/Desktop/ORMX.EXE", "WINDOWS/Desktop/ORMX - Saved Settings"}) {
     SCOPED_TRACE(gone);
     EXPECT_FALSE(fs::exists(C(gone)));
   }
@@ -446,19 +445,31 @@ TEST_F(OrumaSetupTest, TheDefaultOptionsInstallTheSaverTheLauncherAndTheSets) {
   // Files: the saver and the second saver in the system folder, the companions in C:\Oruma.
   EXPECT_EQ(fs::file_size(C("WINDOWS/SYSTEM/ORUMA.SCR")), fs::file_size(C("Dist/SETUP.EXE")));
   EXPECT_TRUE(fs::exists(C("WINDOWS/SYSTEM/Quor30.scr")));
-  std::vector<std::string> expected = {"Aurvox.EXE", "Bezier Ribbons.ORU", "FAQ.TXT", "FILE_ID.DIZ", "LICENSE.TXT",
-                                       "Plasma Tides.ORU",   "Quor30.scr",   "README.TXT",     "SETUP.EXE",
-                                       "Skedo.EXE",          "Starfield Drift.ORU", "UnInstall.EXE",
+  std::vector<std::string> expected = {"Aurvox.EXE",
+                                       "Bezier Ribbons.ORU",
+                                       "FAQ.TXT",
+                                       "FILE_ID.DIZ",
+                                       "LICENSE.TXT",
+                                       "Plasma Tides.ORU",
+                                       "Quor30.scr",
+                                       "README.TXT",
+                                       "SETUP.EXE",
+                                       "Skedo.EXE",
+                                       "Starfield Drift.ORU",
+                                       "UnInstall.EXE",
                                        "Vortex and Spheres.ORU"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Files("Oruma"), expected);
   EXPECT_TRUE(fs::exists(C("WINDOWS/Start Menu/Programs/StartUp/Skedo.EXE")));
   EXPECT_TRUE(LauncherRan());
   // The analyser is registered where it was installed, not in the distribution's folder.
-  EXPECT_TRUE(support::WaitUntil([this] {
-    layer::ResetRegistryForTesting();
-    return ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "") == "C:\\Oruma\\Aurvox.EXE";
-  }, 20000)) << ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "");
+  EXPECT_TRUE(support::WaitUntil(
+      [this] {
+        layer::ResetRegistryForTesting();
+        return ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "") == "C:\\Oruma\\Aurvox.EXE";
+      },
+      20000))
+      << ReadDefaultString(HKEY_LOCAL_MACHINE, "Software\\Aurvox", "");
   EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX.EXE")));
   EXPECT_FALSE(fs::exists(C("WINDOWS/Desktop/ORMX - Saved Settings")));
 
@@ -594,8 +605,8 @@ TEST_F(OrumaSetupTest, UnInstallRemovesWhatSetupCreatedAndKeepsWhatItShould) {
   HKEY key;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Oruma", 0, KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);
-  for (const char* type : {".ORU", "Oruma"}) EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key),
-                                                       ERROR_FILE_NOT_FOUND);
+  for (const char* type : {".ORU", "Oruma"})
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, type, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(ReadDefaultString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"),
             "C:\\WINDOWS\\SYSTEM\\ORUMA.SCR");
   EXPECT_NE(ReadDefaultString(HKEY_CURRENT_USER, "Software\\Oruma", "Current Version"), "<no key>");

@@ -110,7 +110,7 @@ TEST_F(AnalyserLinkTest, LaunchAnalyserStartsTheRegisteredProgramOnlyWhereItShou
 // the analyser runs, however slowly it starts: a saver loads its set after it with the sound
 // links served.
 TEST_F(AnalyserLinkTest, LaunchAnalyserReturnsOnceTheAnalyserRuns) {
-  StartAnalyser();  // registers its path
+  StartAnalyser();    // registers its path
   analyser_.reset();  // killed: its flag is cleared here, as it would on its way out
   Set(SoundBlock, analyserRunning, 0);
   setenv("STANDIN_START_MS", "150", 1);

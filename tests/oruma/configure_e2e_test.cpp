@@ -109,8 +109,8 @@ TEST_F(ConfigureRun, EachMainPageButtonStoresItsOwnValue) {
     const char* value;
     long stored;
   } cases[] = {
-      {"click:1065,ok", "Priority", 128},  // High
-      {"click:1066,ok", "Priority", 64},   // Low
+      {"click:1065,ok", "Priority", 128},            // High
+      {"click:1066,ok", "Priority", 64},             // Low
       {"click:1065,click:1067,ok", "Priority", 32},  // Normal, after another
       {"check:1036=0,ok", "ClearFirst", 0},
       {"check:1291=1,ok", "ShowName", 1},
@@ -148,8 +148,9 @@ TEST_F(ConfigureRun, ModuleRowsClampTypedValuesAndFollowTheirSource) {
   // On the Cyclic page: a typed 500 is clamped to 99 when the box is left; "Spasticity" follows
   // the oscillator (range and sense shown, fixed value hidden); its sense goes down from 10 once
   // and cannot go above 10.
-  const auto dump = Run("tab:1,slide:1099=10,type:1000=500,select:1170=2,spin:1148=up,spin:1148=down,"
-                        "spin:1148=down,spin:1148=up,cancel");
+  const auto dump =
+      Run("tab:1,slide:1099=10,type:1000=500,select:1170=2,spin:1148=up,spin:1148=down,"
+          "spin:1148=down,spin:1148=up,cancel");
   auto visible = [&](int id, const char* kind) {
     const auto control = dump.First(kind, {{"id", id}});
     if (!control) ADD_FAILURE() << "no control " << id;
@@ -200,7 +201,8 @@ TEST_F(ConfigureRun, OkAfterALoadKeepsTheLoadedSetsSoundSettings) {
   // The Sound page shows "Loud"; the sound set is loaded, a priority changed, OK.
   Run("tab:12,tab:13,select:1078=" + sound + ",click:1065,ok");
   EXPECT_EQ(Active(), "Scratch");
-  for (const char* value : {"ShowInfo", "AutoRun"}) EXPECT_EQ(Number(SetPath("Scratch"), value), Number(SetPath(sound), value)) << value;
+  for (const char* value : {"ShowInfo", "AutoRun"})
+    EXPECT_EQ(Number(SetPath("Scratch"), value), Number(SetPath(sound), value)) << value;
   for (const char* value : {"RedScaleLo", "RedScaleHi"})
     EXPECT_EQ(Number(PalettePath("Scratch"), value), Number(PalettePath(sound), value)) << value;
   EXPECT_EQ(Number(SetPath("Scratch"), "Priority"), 128);
@@ -215,7 +217,8 @@ TEST_F(ConfigureRun, TheDisplayPageFollowsTheModeAt256Colours) {
   ASSERT_TRUE(list.has_value());
   const auto items = (*list)["items"].toArray();
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(items[0].toString().toStdString().rfind("256 Colors at 640x480", 0), 0u) << items[0].toString().toStdString();
+  EXPECT_EQ(items[0].toString().toStdString().rfind("256 Colors at 640x480", 0), 0u)
+      << items[0].toString().toStdString();
   int big = -1;  // the first 256-colour mode of 800 x 600
   for (int i = 0; i < items.size() && big < 0; ++i)
     if (items[i].toString().startsWith("256 Colors at 800x600")) big = i;
@@ -243,6 +246,7 @@ TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
     const char* kind;
     const char* text;
   };
+  // clang-format off
   const Expected table[] = {
       // Main Settings
       {1021, "checkbox", "Bezier"}, {1041, "checkbox", "Cyclic"}, {1060, "checkbox", "Pattern"},
@@ -266,6 +270,7 @@ TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
       // Display
       {1104, "button", "&Switch To"}, {2, "button", "&Test"}, {1040, "edit", "Default"},
   };
+  // clang-format on
   for (const Expected& e : table) EXPECT_TRUE(Shows(dump, e.id, e.kind, e.text)) << e.id << " " << e.text;
 
   // Rows and captions of two module pages, and the source choices of a row that is not
@@ -274,10 +279,10 @@ TEST_F(ConfigureRun, EveryPageHasItsControlsAndTexts) {
     const support::Fields fields{{"text", QString(text)}};
     return dump.Has("static", fields) || dump.Has("groupbox", fields);
   };
-  for (const char* caption : {"Beziers", "Trail Length", "Number of Objects", "Planar Symmetry", "Collapse rate",
-                              "Actv/Svd/Snd", "<unused>", "Mirroring/Border", "Current Mode:",
-                              "Run screen saver in:", "Available Modes:", "Control Settings", "Source", "Animation method",
-                              "Audio / Color Intensity", "Saved Settings", "CPU Usage"})
+  for (const char* caption :
+       {"Beziers", "Trail Length", "Number of Objects", "Planar Symmetry", "Collapse rate", "Actv/Svd/Snd", "<unused>",
+        "Mirroring/Border", "Current Mode:", "Run screen saver in:", "Available Modes:", "Control Settings", "Source",
+        "Animation method", "Audio / Color Intensity", "Saved Settings", "CPU Usage"})
     EXPECT_TRUE(hasStatic(caption)) << caption;
   // The item lists of every control `id` (pages reuse ids).
   const auto items = [&](int id) {

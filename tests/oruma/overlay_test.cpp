@@ -1,6 +1,8 @@
 // The text boxes on a palette window: where they stand, how long, that the modules draw
 // around them, and when they are not shown at all.
 
+#include "runtime/overlay.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #include "modules/modules.h"
 #include "modules/random.h"
 #include "oruma_fixture.h"
-#include "runtime/overlay.h"
 #include "runtime/saver.h"
 #include "win/gdi.h"
 #include "win/system.h"

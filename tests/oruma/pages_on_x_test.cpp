@@ -19,8 +19,8 @@
 #include "oruma_fixture.h"
 #include "resources/resources.h"
 #include "ui_test.h"
-#include "win/scrnsave.h"
 #include "win/findwindow.h"
+#include "win/scrnsave.h"
 #include "xvfb.h"
 
 namespace {
@@ -28,9 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sheet's pages in tab order, by template.
-const char* const kPages[] = {"DLGBEZIER", "DLGCYCLIC", "DLGPATTERN", "DLGPLASMA",  "DLGPOLY",
-                              "DLGSPHERE", "DLGSTAIN",  "DLGSTAR",    "DLGVORTEX",  "DLGEFFECT",
-                              "DLGRANDOM", "DLGPALETTE", "DLGSOUND",  "DLGMAIN",    "DLGVIDEO"};
+const char* const kPages[] = {"DLGBEZIER", "DLGCYCLIC",  "DLGPATTERN", "DLGPLASMA", "DLGPOLY",
+                              "DLGSPHERE", "DLGSTAIN",   "DLGSTAR",    "DLGVORTEX", "DLGEFFECT",
+                              "DLGRANDOM", "DLGPALETTE", "DLGSOUND",   "DLGMAIN",   "DLGVIDEO"};
 
 class PagesOnX : public OrumaTest {
  protected:

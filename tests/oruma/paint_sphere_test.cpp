@@ -1,11 +1,12 @@
 // PaintSphere: one palette index a ring, growing by one toward the centre (or to the right and
 // downward for stripes), wrapping at 236, on the palette display the saver draws on.
 
+#include "modules/paint_sphere.h"
+
 #include <map>
 #include <vector>
 
 #include "gfx_fixture.h"
-#include "modules/paint_sphere.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST(PaintSphere, StripesRunAcrossTheExtentOneIndexAColumnOrRow) {
       // Every pixel of column (row) k shows the same index, which never falls from left to right
       // (top to bottom).
       const int v = vertical ? c.At(Cx + k, Cy - 4) : c.At(Cx - 4, Cy + k);
-      for (int j = -7; j < 7; ++j) EXPECT_EQ(vertical ? c.At(Cx + k, Cy + j) : c.At(Cx + j, Cy + k), v) << k << "," << j;
+      for (int j = -7; j < 7; ++j)
+        EXPECT_EQ(vertical ? c.At(Cx + k, Cy + j) : c.At(Cx + j, Cy + k), v) << k << "," << j;
       if (v < 0) continue;
       EXPECT_GE(v, previous) << k;
       previous = v;

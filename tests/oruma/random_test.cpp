@@ -1,6 +1,8 @@
 // The Random module driven through the module table: which modules a switch ends and starts,
 // which saved sets it loads, what a loaded set may not change, and when it switches.
 
+#include "modules/random.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "layer/display.h"
 #include "modules/modules.h"
-#include "modules/random.h"
 #include "oruma_fixture.h"
 #include "win/system.h"
 
@@ -155,7 +156,7 @@ TEST_F(RandomModuleTest, ASwitchEndsTheRunningModulesThenStartsTheNewOnesInIndex
   SwitchNow();
   Calls.clear();
   SwitchNow();
-  const std::vector<Call> expected = {{'D', ModuleCyclic}, {'D', ModuleStar},  {'C', ModuleCyclic},
+  const std::vector<Call> expected = {{'D', ModuleCyclic}, {'D', ModuleStar}, {'C', ModuleCyclic},
                                       {'S', ModuleCyclic}, {'C', ModuleStar}, {'S', ModuleStar}};
   EXPECT_EQ(Calls, expected);
 }

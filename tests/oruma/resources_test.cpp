@@ -2,17 +2,18 @@
 // icon its windows name (the saver window class and the setup wizard: 100; the configuration
 // sheet: 102; its pages: 103 to 107).
 
+#include "layer/resources.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "layer/dialog_templates.h"
-#include "layer/resources.h"
 #include "resources/resources.h"
-#include "win/system.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
+#include "win/system.h"
 #include "win/user.h"
 
 namespace {
@@ -45,9 +46,9 @@ TEST_F(OrumaResources, EveryIconTheWindowsNameLoadsAndEachIsItsOwn) {
 // with an id sits within 2 pixels of its rectangle in dialog units, mapped by the page's font.
 // A combo box's template height is its dropped list's: only its top, left and width count.
 TEST_F(OrumaResources, EveryPageControlSitsAtItsTemplateRectangle) {
-  const char* const pages[] = {"DLGBEZIER", "DLGCYCLIC", "DLGPATTERN", "DLGPLASMA", "DLGPOLY",
-                               "DLGSPHERE", "DLGSTAIN",  "DLGSTAR",    "DLGVORTEX", "DLGEFFECT",
-                               "DLGRANDOM", "DLGPALETTE", "DLGSOUND",  "DLGMAIN",   "DLGVIDEO"};
+  const char* const pages[] = {"DLGBEZIER", "DLGCYCLIC",  "DLGPATTERN", "DLGPLASMA", "DLGPOLY",
+                               "DLGSPHERE", "DLGSTAIN",   "DLGSTAR",    "DLGVORTEX", "DLGEFFECT",
+                               "DLGRANDOM", "DLGPALETTE", "DLGSOUND",   "DLGMAIN",   "DLGVIDEO"};
   // The pages are child dialogs, as in the sheet.
   InitCommonControls();
   HWND sheet = CreateWindowExA(0, "STATIC", "Sheet", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
@@ -56,7 +57,8 @@ TEST_F(OrumaResources, EveryPageControlSitsAtItsTemplateRectangle) {
     SCOPED_TRACE(name);
     const auto stored = layer::resources::FindDialog(layer::resources::Name(name));
     ASSERT_NE(stored, nullptr);
-    HWND page = CreateDialogParamA(nullptr, name, sheet, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND page = CreateDialogParamA(
+        nullptr, name, sheet, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(page, nullptr);
     int checked = 0;
     for (const auto& item : stored->items) {

@@ -302,8 +302,8 @@ TEST_F(SettingsFileTest, DialogsStartInTheWindowsFolderThenWhereTheLastFileWas) 
 
 TEST_F(SettingsFileTest, InteractiveImportAsksBeforeReplacingASet) {
   std::filesystem::create_directories(driveC() / "Data");
-  const std::string body = Encode({"", "Priority", REG_BINARY, Le(0x20)}) +
-                           Encode({"Modules\\Bezier", "Control0", REG_BINARY, Le(5)});
+  const std::string body =
+      Encode({"", "Priority", REG_BINARY, Le(0x20)}) + Encode({"Modules\\Bezier", "Control0", REG_BINARY, Le(5)});
   std::ofstream(driveC() / "Data" / "Blue Sky.ORU", std::ios::binary) << Le(SettingsFileMagic) << body;
   std::ofstream(driveC() / "Data" / "Broken.ORU", std::ios::binary) << "BAD!" << body;
   WriteNumberAt(SetPath("Blue Sky"), "Priority", 4, 0x40);
@@ -316,7 +316,8 @@ TEST_F(SettingsFileTest, InteractiveImportAsksBeforeReplacingASet) {
       {"COMBOBOX", CBS_DROPDOWN | CBS_SORT | WS_VISIBLE, 4, 4, 100, 60, 1078, ""},
   };
   layer::resources::RegisterDialog("TESTMAIN", {WS_POPUP, 0, 0, 120, 80, "Main", nullptr, 8, items});
-  HWND page = CreateDialogParamA(nullptr, "TESTMAIN", nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  HWND page = CreateDialogParamA(
+      nullptr, "TESTMAIN", nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   ASSERT_NE(page, nullptr);
   SendDlgItemMessageA(page, 1078, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("blue sky"));
 
@@ -351,8 +352,8 @@ TEST_F(SettingsFileTest, InteractiveImportAsksBeforeReplacingASet) {
   EXPECT_EQ(ImportSettingsFileInteractive(page, name), 1);
   EXPECT_STREQ(name, "Calm");
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_EQ(SendDlgItemMessageA(page, 1078, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Calm")),
-            1)
+  EXPECT_EQ(
+      SendDlgItemMessageA(page, 1078, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Calm")), 1)
       << "added, after \"blue sky\" in the sorted list";
   DestroyWindow(page);
 }

@@ -26,7 +26,6 @@ int ValueCount(const std::string& path) {
   return static_cast<int>(values);
 }
 
-
 struct PresetRow {
   const char* module;
   int seconds, shifted, effect;
@@ -239,12 +238,8 @@ TEST_F(SettingsStoreTest, SetNamesAreOneKeyNameOfAtMost127Characters) {
   const struct {
     std::string name;
     bool valid;
-  } cases[] = {{"", false},
-               {file127, true},
-               {file128, false},
-               {"Keep\\Modules\\Star", false},
-               {"Keep\\", false},
-               {"Plain name", true}};
+  } cases[] = {{"", false},       {file127, true},     {file128, false}, {"Keep\\Modules\\Star", false},
+               {"Keep\\", false}, {"Plain name", true}};
   for (const auto& c : cases) {
     const std::string what = "\"" + c.name.substr(0, 20) + "\" (" + std::to_string(c.name.size()) + ")";
     EXPECT_EQ(ValidSetName(c.name.c_str()), c.valid) << what;

@@ -33,7 +33,8 @@ class SetupPageTest : public OrumaTest {
   }
   // The page inside a window of its own, as the wizard holds it.
   HWND OpenDirectoryPage() {
-    if (sheet_ == nullptr) sheet_ = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    if (sheet_ == nullptr)
+      sheet_ = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     PROPSHEETPAGEA sheetPage{};
     sheetPage.lParam = 0;
     page_ = CreateDialogParamA(nullptr, "DLGDIRECTORY", sheet_, SetupPageProc, reinterpret_cast<LPARAM>(&sheetPage));

@@ -34,11 +34,13 @@ struct InitCase {
 };
 
 TEST_F(ShapePenTest, SmallSizesMakeDotsAndTwoSidesForceTheFilledStyle) {
+  // clang-format off
   const InitCase cases[] = {
       {5, 6, 1, 1, 7}, {5, 0, 2, 1, 1}, {5, 2, 2, 1, 1}, {5, 6, 3, 1, 6},  // sizes 1-3: dots
       {2, 0, 4, 2, 1}, {2, 3, 9, 2, 4}, {2, 8, 9, 2, 7}, {2, 5, 9, 2, 4},  // two sides
       {5, 8, 4, 5, 8}, {5, 2, 0, 5, 2}, {1, 4, 10, 1, 4},                 // left alone
   };
+  // clang-format on
   for (const InitCase& c : cases) {
     const ShapePen pen = Pen(c.sides, c.fillStyle, c.size, 3, 0.5f);
     SCOPED_TRACE(testing::Message() << "sides " << c.sides << " style " << c.fillStyle << " size " << c.size);

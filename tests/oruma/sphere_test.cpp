@@ -36,8 +36,7 @@ TEST_F(SphereTest, ColourFactorZeroStampsOnlyTheFirstBitmap) {
     if ((crt::rand() & 7) == 0) break;
   }
   // Bitmap 0's rings are palette indices 0..50 (size 100: 51 rings), entries 10..60.
-  const auto picture =
-      ModulePicture(ModuleSphere, 20, 1, 320, 200, [&](ModuleRecord&) { crt::srand(seed); });
+  const auto picture = ModulePicture(ModuleSphere, 20, 1, 320, 200, [&](ModuleRecord&) { crt::srand(seed); });
   int painted = 0;
   for (std::uint8_t v : picture.indices) {
     if (v == 0) continue;

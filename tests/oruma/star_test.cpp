@@ -1,10 +1,9 @@
 // Star: the camera's projection and rotation, and the field's streaks.
 
-#include "modules/star_camera.h"
-
 #include <cmath>
 
 #include "module_canvas.h"
+#include "modules/star_camera.h"
 
 namespace {
 
@@ -18,11 +17,13 @@ TEST(StarCamera, ProjectsOntoTheScreenCentreAndFailsAtOrBehindTheCamera) {
     bool ok;
     std::int32_t sx, sy;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 75}, true, 320, 200},    {{100, 50, 75}, true, 420, 150}, {{-100, -50, 75}, true, 220, 250},
       {{1, 1, -124}, true, 520, 0},    {{3, 3, -125}, false, 0, 0},     {{3, 3, -300}, false, 0, 0},
       {{1e9, 0, -124.999}, true, INT32_MIN, 200},  // beyond the integers: far off the screen
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::int32_t sx = 7, sy = 7;
     EXPECT_EQ(camera.project(&camera, &c.p, &sx, &sy), c.ok) << c.p.x << " " << c.p.z;

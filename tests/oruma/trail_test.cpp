@@ -112,6 +112,7 @@ TEST_P(TrailTest, TrailLength100ErasesNothingNotEvenAtTheEnd) {
   EXPECT_TRUE(canvas->Indices() == expected);
 }
 
+// clang-format off
 const TrailCase Cases[] = {
     {"BezierWide", ModuleBezier, {{0, 3}, {3, 5}}, {}},
     {"BezierLive", ModuleBezier, {{0, 4}, {3, 2}}, {{1, 1, 9}, {4, 1, 12}}},
@@ -122,6 +123,7 @@ const TrailCase Cases[] = {
      {{1, 1, 50}, {3, 4, 25}, {4, 1, 4}, {5, -100, 100}}},
     {"CyclicNestedLive", ModuleCyclic, {{0, 2}, {3, 20}, {6, 3}, {7, 5}}, {{4, 1, 3}, {5, -60, 60}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Modules, TrailTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TrailCase>& p) { return std::string(p.param.name); });

@@ -85,18 +85,20 @@ class ProgramManners : public FreshRoot {
   // A run from a terminal with no display: a bare environment with the root, HOME and PATH.
   support::ProgramResult RunWithoutDisplay(const fs::path& program, const std::vector<std::string>& args,
                                            const fs::path& folder = {}) {
-    return support::RunProgram({.program = program,
-                                .args = args,
-                                .folder = folder,
-                                .env = {{"SAVERS_ROOT", Root().string()}, {"HOME", dir().string()}, {"PATH", "/usr/bin:/bin"}},
-                                .cleanEnvironment = true,
-                                .logs = false});
+    return support::RunProgram(
+        {.program = program,
+         .args = args,
+         .folder = folder,
+         .env = {{"SAVERS_ROOT", Root().string()}, {"HOME", dir().string()}, {"PATH", "/usr/bin:/bin"}},
+         .cleanEnvironment = true,
+         .logs = false});
   }
 
   // The program left as its user leaves it: its question answered so, or its window closed.
   std::string Declined(const WindowProgram& p) {
     FreshStart();
-    support::ProgramRun run{.program = p.program, .args = p.args, .folder = p.folder, .env = support::Headless("640x480")};
+    support::ProgramRun run{
+        .program = p.program, .args = p.args, .folder = p.folder, .env = support::Headless("640x480")};
     if (p.cancel != nullptr)
       run.answers = p.cancel;
     else

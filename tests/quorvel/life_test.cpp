@@ -247,10 +247,12 @@ TEST_F(Life, EachRuleOfAStepDecidesExactlyAtItsLimit) {
     int above;  // energy after the balance, relative to the limit
     bool acts;
   };
+  // clang-format off
   const Case cases[] = {
       {"death", 0, true}, {"death", 1, false}, {"birth", 0, false}, {"birth", 1, true},
       {"growth", 0, false}, {"growth", 1, true}, {"life span", 0, false}, {"life span", -1, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     env_.reset();
     MakeWorld();

@@ -68,7 +68,8 @@ TEST_F(Settings, ChecksAfterReading) {
   LoadSettings(env_.get());
   EXPECT_EQ(env_->GainTable[kGreen], 100);
   // Friction in thousandths, from none to all of a velocity a step.
-  for (const auto& [text, friction] : {std::pair{"7", 0.007f}, {"0", 0.0f}, {"-1", 0.0f}, {"1000", 1.0f}, {"1001", 1.0f}}) {
+  for (const auto& [text, friction] :
+       {std::pair{"7", 0.007f}, {"0", 0.0f}, {"-1", 0.0f}, {"1000", 1.0f}, {"1001", 1.0f}}) {
     Set("friction", text);
     LoadSettings(env_.get());
     EXPECT_FLOAT_EQ(env_->friction, friction) << "friction=" << text;

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <string>
 
+#include "quor_world.h"
 #include "settings.h"
 #include "win/profile.h"
-
-#include "quor_world.h"
 
 namespace {
 
@@ -112,8 +111,8 @@ TEST_F(World, ExtinctionStartsANewRandomPopulation) {
 // zero, gives a world that lives by its rules for a while without a wrong number (the sanitizer
 // build checks every sum) and whose books stay right.
 TEST_F(World, SettingsAtTheEndsOfTheirRangeKeepTheWorldSound) {
-  const char* keys[] = {"population", "regenerationCost", "regenerationTime", "green", "lifeSpan", "friction",
-                        "chance", "asexual"};
+  const char* keys[] = {"population", "regenerationCost", "regenerationTime", "green",
+                        "lifeSpan",   "friction",         "chance",           "asexual"};
   const int values[] = {INT_MIN, -1, 0, 1, INT_MAX};
   for (const char* key : keys) {
     for (int value : values) {

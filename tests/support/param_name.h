@@ -4,7 +4,8 @@
 // cases still differ.
 //
 //   INSTANTIATE_TEST_SUITE_P(Table, Switches, Values(...),
-//                            [](const auto& testCase) { return support::CaseName(testCase.param.args, testCase.index); });
+//                            [](const auto& testCase) { return support::CaseName(testCase.param.args, testCase.index);
+//                            });
 
 #include <cctype>
 #include <cstddef>

@@ -341,9 +341,8 @@ TEST_F(RegToolTest, LargeFilesImportAndExportWhole) {
 
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Large", 0, KEY_READ, &key), ERROR_SUCCESS);
-  for (const auto& [name, expected] :
-       {std::pair{"wrapped", section.values[0].data}, std::pair{"one line", oneLine},
-        std::pair{"v29999", section.values.back().data}}) {
+  for (const auto& [name, expected] : {std::pair{"wrapped", section.values[0].data}, std::pair{"one line", oneLine},
+                                       std::pair{"v29999", section.values.back().data}}) {
     std::vector<BYTE> data(expected.size());
     DWORD size = static_cast<DWORD>(data.size());
     EXPECT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, data.data(), &size), ERROR_SUCCESS) << name;

@@ -117,8 +117,8 @@ class TestApp : public TScrnSavApp {
 };
 
 // Paced, a frame's steps depend on the speed alone: speed 2 a step per 500 pixels of the
-// screen (in every sixth frame of the display), speed 1 one, any other one in three frames. The loop never asks for more idle time,
-// so it rests between frames.
+// screen (in every sixth frame of the display), speed 1 one, any other one in three frames. The loop never asks for
+// more idle time, so it rests between frames.
 TEST(SaverApp, EachSpeedMakesItsStepsAFrameAndTheLoopRests) {
   const int fast = GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN) / 500;
   const struct {

@@ -2,8 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include <string>
 

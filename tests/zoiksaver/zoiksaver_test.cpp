@@ -10,12 +10,12 @@
 #include <random>
 #include <regex>
 
+#include "param_name.h"
 #include "program.h"
-#include "zoik_records.h"
 #include "test_root.h"
 #include "win/files.h"
 #include "win/system.h"
-#include "param_name.h"
+#include "zoik_records.h"
 
 namespace fs = std::filesystem;
 
@@ -289,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"--root --window-id 99", nullptr, false, true},
                       SwitchCase{"--root", "0x2c00003", false, true}, SwitchCase{"/c", "0x2c00003", true, false}),
     [](const auto& testCase) {
-      return support::CaseName(std::string(testCase.param.args) +
-                                   (testCase.param.xscreensaverWindow != nullptr ? " window" : ""),
-                               testCase.index);
+      return support::CaseName(
+          std::string(testCase.param.args) + (testCase.param.xscreensaverWindow != nullptr ? " window" : ""),
+          testCase.index);
     });
 
 }  // namespace

@@ -33,19 +33,19 @@ struct SetChoice {
 // Chosen to show each module's kind of picture: slow ribbons, a turning star field, a
 // rolling plasma, and a vortex over spheres.
 const SetChoice Sets[] = {
-    {"Bezier Ribbons",
-     {{ModuleBezier, {3, 6, 80, 24, 6, 40, Keep, Keep, Keep, 1}}},
-     1, 20, 1, 2, 40, 6, 0},
-    {"Starfield Drift",
-     {{ModuleStar, {60, 2, 6, 3, 2, 5, 10, 5, 1, 1}}},
-     1, 25, 0, 0, 50, 6, 0},
-    {"Plasma Tides",
-     {{ModulePlasma, {20, 5, Keep, 60, Keep, Keep, Keep, Keep, Keep, 1}}},
-     1, 15, 1, 1, 50, 4, 0},
+    {"Bezier Ribbons", {{ModuleBezier, {3, 6, 80, 24, 6, 40, Keep, Keep, Keep, 1}}}, 1, 20, 1, 2, 40, 6, 0},
+    {"Starfield Drift", {{ModuleStar, {60, 2, 6, 3, 2, 5, 10, 5, 1, 1}}}, 1, 25, 0, 0, 50, 6, 0},
+    {"Plasma Tides", {{ModulePlasma, {20, 5, Keep, 60, Keep, Keep, Keep, Keep, Keep, 1}}}, 1, 15, 1, 1, 50, 4, 0},
     {"Vortex and Spheres",
      {{ModuleVortex, {60, 150, 40, 40, 2, 5, Keep, Keep, Keep, 1}},
       {ModuleSphere, {120, 12, 5, 30, Keep, Keep, Keep, Keep, Keep, -2}}},
-     2, 12, 1, 5, 35, 8, 1},
+     2,
+     12,
+     1,
+     5,
+     35,
+     8,
+     1},
 };
 
 void ResetModules() {

@@ -37,8 +37,8 @@ std::unique_ptr<AnalyserBlock> AnalyserBlock::Open(std::string* error) {
     return nullptr;
   }
   if (existed && (Get(block, blockSize) != SoundBlockSize || Get(block, layoutVersion) != SoundLayoutVersion)) {
-    *error = "the shared sound block has another layout (size " + std::to_string(Get(block, blockSize)) +
-             ", version " + std::to_string(Get(block, layoutVersion)) + ")";
+    *error = "the shared sound block has another layout (size " + std::to_string(Get(block, blockSize)) + ", version " +
+             std::to_string(Get(block, layoutVersion)) + ")";
     UnmapViewOfFile(block);
     CloseHandle(mapping);
     return nullptr;

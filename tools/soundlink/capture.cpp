@@ -19,8 +19,8 @@ constexpr int kPlayerPollMs = 1000;
 
 Capture::Capture(AnalyserBlock& block, std::optional<std::string> input) : block_(block), input_(std::move(input)) {
   if (input_) {
-    const std::string name = *input_ == "-" ? std::string("Standard input")
-                                            : std::filesystem::path(*input_).filename().string();
+    const std::string name =
+        *input_ == "-" ? std::string("Standard input") : std::filesystem::path(*input_).filename().string();
     SetInfo({name, "", ""});
   } else {
     SetInfo({});
@@ -116,7 +116,8 @@ void Capture::CaptureDesktop() {
   bool told = false;  // the terminal hears of a missing sound server once
   while (!stop_.load()) {
     std::string error;
-    auto monitor = layer::sys::SoundCapture::OpenDesktopMonitor("SoundLink", kDesktopRate, analyser.HopFrames(), &error);
+    auto monitor =
+        layer::sys::SoundCapture::OpenDesktopMonitor("SoundLink", kDesktopRate, analyser.HopFrames(), &error);
     if (!monitor) {
       if (!told) std::fprintf(stderr, "SoundLink: no sound server (%s); it tries again while it runs\n", error.c_str());
       told = true;

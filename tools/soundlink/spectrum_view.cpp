@@ -11,9 +11,9 @@ constexpr int kFooter = 18;
 constexpr int kCell = 5;  // a lit cell of a bar and the gap row above it
 constexpr int kMeterWidth = 8;
 constexpr int kMeterPitch = 10;
-constexpr int kMeterGap = 12;                                   // between the bands and the meters
-constexpr int kMeters = 2 * kMeterPitch + kMeterGap;            // the meters' share of the width
-constexpr float kPeakFall = 0.012f;                             // a peak's fall each frame
+constexpr int kMeterGap = 12;                         // between the bands and the meters
+constexpr int kMeters = 2 * kMeterPitch + kMeterGap;  // the meters' share of the width
+constexpr float kPeakFall = 0.012f;                   // a peak's fall each frame
 
 constexpr COLORREF kBackground = RGB(14, 16, 26);
 constexpr COLORREF kUnlit = RGB(30, 34, 50);

@@ -86,7 +86,8 @@ bool WaveStream::ReadHeader(std::string* error) {
       if (tag == kExtensible) tag = size >= 40 ? Le16(fmt + 24) : 0;  // the sub-format's first two bytes
       float_ = tag == kFloat;
       bytesPerSample_ = bits / 8;
-      const bool bitsOk = float_ ? (bits == 32 || bits == 64) : (tag == kPcm && bits % 8 == 0 && bits >= 8 && bits <= 32);
+      const bool bitsOk =
+          float_ ? (bits == 32 || bits == 64) : (tag == kPcm && bits % 8 == 0 && bits >= 8 && bits <= 32);
       if (!bitsOk || channels_ < 1 || channels_ > kMaxChannels || rate_ < 1 || rate_ > kMaxRate ||
           blockAlign != channels_ * bytesPerSample_) {
         *error = "the WAVE data is not PCM or float of a kind this program reads";
@@ -124,9 +125,9 @@ float WaveStream::Sample(const std::uint8_t* p) const {
     case 1: return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
     case 2: return static_cast<std::int16_t>(Le16(p)) / 32768.0f;
     case 3: {
-      const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
-                                               static_cast<std::uint32_t>(p[1]) << 16 |
-                                               static_cast<std::uint32_t>(p[2]) << 24);
+      const auto v =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
+                                    static_cast<std::uint32_t>(p[2]) << 24);
       return static_cast<float>(v / 2147483648.0);
     }
     default: return static_cast<float>(static_cast<std::int32_t>(Le32(p)) / 2147483648.0);

@@ -217,8 +217,8 @@ LONG Store::Open() {
   if (!existed) CreatePrivate(file_);
   // The registry calls serialise all use of the connection, so SQLite's own locking of it
   // would only cost every call a mutex.
-  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   LONG result = ERROR_SUCCESS;
   if (rc != SQLITE_OK) {
     result = Fail(rc);
@@ -678,8 +678,8 @@ LONG Store::WalkTree(KeyId parent, std::span<const std::string> path, layer::Reg
       if (!visitor.OnKey(keyPath)) return ERROR_SUCCESS;
       values.Restart().Bind(1, next.id);
       while (values.Step()) {
-        if (!visitor.OnValue(RegistryValueView{values.TextView(0), static_cast<DWORD>(values.Int(1)),
-                                               values.BlobView(2)})) {
+        if (!visitor.OnValue(
+                RegistryValueView{values.TextView(0), static_cast<DWORD>(values.Int(1)), values.BlobView(2)})) {
           return ERROR_SUCCESS;
         }
       }

@@ -139,7 +139,7 @@ class Store {
   std::chrono::milliseconds busyTimeout_;
   sqlite3* db_ = nullptr;
   bool inTransaction_ = false;
-  bool walking_ = false;  // a visitor calling back into the store would reset the walk's statements
+  bool walking_ = false;           // a visitor calling back into the store would reset the walk's statements
   std::int64_t transactions_ = 0;  // explicit transactions begun, to stamp cursors inside one
   std::map<std::string, std::unique_ptr<Statement>, std::less<>> statements_;
   std::vector<Statement*> used_;  // prepared since the last ResetStatements

@@ -76,7 +76,6 @@ bool StretchRead(int mode, const SourceRuns& rx, const SourceRuns& ry, int sx, i
 // The visible part of the destination rectangle [x, x + w) x [y, y + h) (device coordinates).
 Box VisiblePart(DcObject& dc, int x, int y, int w, int h);
 
-
 // The pixels a signed extent covers, counted from the origin pixel in the extent's direction:
 // [x, x + w) for w > 0, and (x + w, x] for w < 0 (the origin pixel included, as Windows does,
 // so a mirror of a w-pixel block onto pixels 0 .. w-1 starts at x = w - 1).

@@ -145,8 +145,10 @@ Region Region::Combine(const Region& a, const Region& b, RegionOp op) {
     const int y = ys[k];
     while (ia < a.bands_.size() && a.bands_[ia].y1 <= y) ++ia;
     while (ib < b.bands_.size() && b.bands_[ib].y1 <= y) ++ib;
-    const auto ra = ia < a.bands_.size() && a.bands_[ia].y0 <= y ? a.Intervals(a.bands_[ia]) : std::span<const Interval>{};
-    const auto rb = ib < b.bands_.size() && b.bands_[ib].y0 <= y ? b.Intervals(b.bands_[ib]) : std::span<const Interval>{};
+    const auto ra =
+        ia < a.bands_.size() && a.bands_[ia].y0 <= y ? a.Intervals(a.bands_[ia]) : std::span<const Interval>{};
+    const auto rb =
+        ib < b.bands_.size() && b.bands_[ib].y0 <= y ? b.Intervals(b.bands_[ib]) : std::span<const Interval>{};
     CombineRow(ra, rb, op, edges, row);
     out.AppendRows(y, ys[k + 1], row);
   }

@@ -89,7 +89,8 @@ class MirrorWidget : public QWidget {
     if (const UINT msg = ButtonMessage(event->button(), true)) PostMouse(hwnd_, msg, event, ToSaver(event->position()));
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (const UINT msg = ButtonMessage(event->button(), false)) PostMouse(hwnd_, msg, event, ToSaver(event->position()));
+    if (const UINT msg = ButtonMessage(event->button(), false))
+      PostMouse(hwnd_, msg, event, ToSaver(event->position()));
   }
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -198,8 +199,7 @@ void ScreenMirrors::Copy() {
   const auto wordsPerRow = static_cast<std::size_t>(picture_.bytesPerLine() / 4);
   QRegion left;
   for (const QRect& r : pending_) {
-    std::uint32_t* corner =
-        bits + static_cast<std::size_t>(r.top()) * wordsPerRow + static_cast<std::size_t>(r.left());
+    std::uint32_t* corner = bits + static_cast<std::size_t>(r.top()) * wordsPerRow + static_cast<std::size_t>(r.left());
     if (!gfx::ConvertArea(*display, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, corner,
                           static_cast<int>(picture_.bytesPerLine()))) {
       left += r;

@@ -147,7 +147,9 @@ SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) : windo
   SetSaverWindow(window);
   SetEndRequest(std::move(end));
   ListenForEndSignals();
-  if (ownerGone) QMetaObject::invokeMethod(QCoreApplication::instance(), [] { RequestEnd(); }, Qt::QueuedConnection);
+  if (ownerGone)
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { RequestEnd(); }, Qt::QueuedConnection);
 }
 
 SaverWindowLink::~SaverWindowLink() {

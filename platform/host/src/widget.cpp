@@ -23,8 +23,8 @@
 #include "host/app.h"
 #include "host/classes.h"
 #include "host/window.h"
-#include "mirror.h"
 #include "layer/host.h"
+#include "mirror.h"
 #include "paint.h"
 #include "queue.h"
 

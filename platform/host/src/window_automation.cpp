@@ -128,7 +128,6 @@ void NoteWaitingForAPerson() {
   }
 }
 
-
 }  // namespace layer::host::detail
 
 namespace layer::host {
@@ -142,7 +141,8 @@ void CountFrame() {
   static std::atomic<long> counted{0};
   // Any thread: the end is asked for on the window thread.
   if (++counted == limit && detail::HaveApp())
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { detail::RequestEnd(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { detail::RequestEnd(); }, Qt::QueuedConnection);
 }
 
 }  // namespace layer::host

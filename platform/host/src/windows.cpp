@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -37,8 +37,8 @@ QDBusConnection SessionBus() {
 
 // A player property through org.freedesktop.DBus.Properties.Get, unwrapped from its variant.
 QVariant Property(QDBusConnection& bus, const QString& service, const char* name) {
-  QDBusMessage call = QDBusMessage::createMethodCall(service, kPlayerPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("Get"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      service, kPlayerPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   call << kPlayerInterface << QString::fromLatin1(name);
   const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -62,9 +62,10 @@ NowPlaying QueryNowPlaying() {
   QDBusConnection bus = SessionBus();
   if (!bus.isConnected() || bus.interface() == nullptr) return {};
   QStringList players = bus.interface()->registeredServiceNames().value();
-  players.erase(std::remove_if(players.begin(), players.end(),
-                               [](const QString& n) { return !n.startsWith(QStringLiteral("org.mpris.MediaPlayer2.")); }),
-                players.end());
+  players.erase(
+      std::remove_if(players.begin(), players.end(),
+                     [](const QString& n) { return !n.startsWith(QStringLiteral("org.mpris.MediaPlayer2.")); }),
+      players.end());
   players.sort();
   for (const QString& player : players) {
     if (Property(bus, player, "PlaybackStatus").toString() != QStringLiteral("Playing")) continue;

@@ -3,9 +3,9 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
-#include "layer/sound_capture.h"
-
 #include <cstdint>
+
+#include "layer/sound_capture.h"
 
 namespace layer::sys {
 

@@ -95,8 +95,7 @@ void TakeDialogAnswer(HWND dialog) {
   if (IsSheet(dialog)) {
     // A sheet takes several button words (next, next, finish): each is input of its own.
     understood = SheetAnswer(dialog, *answer);
-    if (understood)
-      automation::LogUi(automation::JsonRecord("input").Text("caption", caption).Text("answer", *answer));
+    if (understood) automation::LogUi(automation::JsonRecord("input").Text("caption", caption).Text("answer", *answer));
   } else if (*answer == "ok") {
     understood = true;
     int id = IDOK;

@@ -381,9 +381,8 @@ INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndPar
   HWND hwnd = CreateFromTemplate(hInstance, layer::resources::Name::FromWin(lpTemplateName), hWndParent, lpDialogFunc,
                                  dwInitParam, true);
   if (hwnd == nullptr) return -1;
-  return RunModalToEnd(hwnd, hWndParent, [hwnd](const DialogState& state, INT_PTR result) {
-    LogDialog(hwnd, state, result);
-  });
+  return RunModalToEnd(hwnd, hWndParent,
+                       [hwnd](const DialogState& state, INT_PTR result) { LogDialog(hwnd, state, result); });
 }
 
 HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,

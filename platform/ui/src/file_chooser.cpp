@@ -47,7 +47,7 @@ namespace {
 using host::detail::FromAnsi;
 using host::detail::ToAnsi;
 
-constexpr int kPathRole = Qt::UserRole;    // an item's Windows path
+constexpr int kPathRole = Qt::UserRole;  // an item's Windows path
 constexpr int kFolderRole = Qt::UserRole + 1;
 
 // The folder and every folder above it, the drive first: "C:\", "C:\WINDOWS", ...

@@ -163,8 +163,8 @@ Outcome Interactive(const Request& request, HWND owner) {
   host::detail::App();
   QWidget* parent = nullptr;
   if (auto window = host::detail::Find(owner)) parent = window->frame ? window->frame->window() : nullptr;
-  FileChooser dialog(parent, request.mode, host::detail::FromAnsi(request.title), request.filters,
-                     request.filterIndex, request.folder, request.name);
+  FileChooser dialog(parent, request.mode, host::detail::FromAnsi(request.title), request.filters, request.filterIndex,
+                     request.folder, request.name);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) {
       outcome.answer = "cancel";

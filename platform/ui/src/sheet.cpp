@@ -295,8 +295,7 @@ bool SheetAnswer(HWND hwnd, const std::string& answer) {
     HWND apply = GetDlgItem(sheet->hwnd, IDAPPLY);
     if (apply == nullptr || !IsWindowEnabled(apply)) return false;
     Press(*sheet, PSBTN_APPLYNOW);
-  }
-  else if (answer == "next" && sheet->wizard)
+  } else if (answer == "next" && sheet->wizard)
     Press(*sheet, PSBTN_NEXT);
   else if (answer == "back" && sheet->wizard)
     Press(*sheet, PSBTN_BACK);
@@ -333,9 +332,9 @@ void SetSheetIcon(HWND hwnd, const PROPSHEETHEADERA& header) {
 
 // The tab control over the page area, a tab a page; the top of the page area below it.
 int MakeTabs(Sheet& sheet, int width) {
-  sheet.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin,
-                              width - 2 * kMargin, 24, sheet.hwnd,
-                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDD_PSTAB)), nullptr, nullptr);
+  sheet.tab =
+      CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, kMargin, kMargin, width - 2 * kMargin,
+                      24, sheet.hwnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDD_PSTAB)), nullptr, nullptr);
   for (size_t i = 0; i < sheet.pages.size(); ++i) {
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -357,8 +356,8 @@ int MakeTabs(Sheet& sheet, int width) {
 void MakeSheetButtons(Sheet& sheet, const PROPSHEETHEADERA& header, int width, int top) {
   int x = width - kMargin - kButtonWidth;
   if (!(header.dwFlags & PSH_NOAPPLYNOW)) {
-    HWND button = MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, top, kButtonWidth,
-                                  kButtonHeight);
+    HWND button =
+        MakeSheetButton(sheet, IDAPPLY, "&Apply", BS_PUSHBUTTON | WS_TABSTOP, x, top, kButtonWidth, kButtonHeight);
     EnableWindow(button, FALSE);
     x -= kButtonWidth + 6;
   }
@@ -433,9 +432,8 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA lppsph) {
   if ((lppsph->dwFlags & PSH_USECALLBACK) && lppsph->pfnCallback != nullptr) lppsph->pfnCallback(hwnd, 1, 0);
   ActivatePage(sheet, StartPage(*lppsph, sheet));
 
-  const INT_PTR result = RunModalToEnd(hwnd, lppsph->hwndParent, [&sheet](const DialogState& state, INT_PTR r) {
-    LogSheet(sheet, state, r);
-  });
+  const INT_PTR result = RunModalToEnd(hwnd, lppsph->hwndParent,
+                                       [&sheet](const DialogState& state, INT_PTR r) { LogSheet(sheet, state, r); });
   Sheets().erase(hwnd);
   // Pages handed over as handles belong to the sheet from now on.
   if (!(lppsph->dwFlags & PSH_PROPSHEETPAGE))

@@ -1,8 +1,8 @@
 // The UI log's records: members in the order given, strings escaped, Latin-1 text as UTF-8.
 
-#include <gtest/gtest.h>
-
 #include "layer/automation.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

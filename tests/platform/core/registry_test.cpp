@@ -221,7 +221,8 @@ TEST_F(RegistryTest, WalkVisitsATreeInEnumerationOrder) {
   ASSERT_EQ(layer::WalkRegistryTree(top, nullptr, fromHandle), ERROR_SUCCESS);
   EXPECT_EQ(fromHandle.lines, log.lines);
   TreeLog missing;
-  EXPECT_EQ(layer::WalkRegistryTree(HKEY_CURRENT_USER, "Tree\\nothing", missing), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(layer::WalkRegistryTree(HKEY_CURRENT_USER, "Tree\\nothing", missing),
+            static_cast<LONG>(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(missing.lines.empty());
 }
 
@@ -602,9 +603,9 @@ TEST_F(RegistryTest, AnotherProgramsDatabaseIsLeftAsItWas) {
   const std::filesystem::path file = root() / "registry.db";
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(other, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(other);
   ::chmod(file.c_str(), 0644);
   const std::string before = ReadFile(file);
@@ -730,9 +731,8 @@ TEST_F(RegistryTest, ATransactionInsideAnotherIsPartOfIt) {
             ERROR_SUCCESS);
   EXPECT_EQ(Open("Outer\\Inner", &key), ERROR_SUCCESS);
   // A snapshot's reads take no writes.
-  EXPECT_EQ(layer::ReadRegistrySnapshot([&]() -> LONG {
-              return layer::RunRegistryTransaction([]() -> LONG { return ERROR_SUCCESS; });
-            }),
+  EXPECT_EQ(layer::ReadRegistrySnapshot(
+                [&]() -> LONG { return layer::RunRegistryTransaction([]() -> LONG { return ERROR_SUCCESS; }); }),
             static_cast<LONG>(ERROR_INVALID_FUNCTION));
 }
 

@@ -1,6 +1,8 @@
 // Layer threads as the savers use them: joins with a limit, termination at a safe point,
 // counted suspension, priorities, interlocked counters.
 
+#include "layer/threads.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "layer/threads.h"
 #include "win/system.h"
 #include "win/thread.h"
 

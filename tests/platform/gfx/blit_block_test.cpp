@@ -51,10 +51,12 @@ TEST_P(BlockTransfer, MatchesThePixelModel) {
   HRGN round = CreateEllipticRgn(3, 2, 26, 18);
 
   const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, SRCERASE, NOTSRCCOPY, MERGECOPY, 0x00B8074A};
+  // clang-format off
   const Case cases[] = {
       {0, 0, 23, 17, 0, 0},  {4, 3, 10, 8, 2, 1},     {-5, -4, 20, 12, 0, 0}, {20, 10, 30, 30, -3, -2},
       {6, 5, -6, -4, 9, 8},  {1, 2, 27, 16, 12, 9}, {0, 0, 5, 5, 40, 40},     {10, 3, 9, 9, -9, -9},
   };
+  // clang-format on
   for (const bool clipped : {false, true}) {
     SelectClipRgn(dest.dc, clipped ? round : nullptr);
     for (const DWORD rop : rops) {

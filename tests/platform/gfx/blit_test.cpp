@@ -195,13 +195,13 @@ TEST_P(EveryFormat, SourceCopyMatchesTheGeneralTransfer) {
     bool sameSurface;
   };
   const Case cases[] = {
-      {W, 0, -W / 2, H / 2, 0, 0, W / 2, H / 2, true},   // a fold: left half mirrored to the right
-      {0, H, W, -H / 2, 0, 0, W, H / 2, true},           // top half upside down onto the bottom
-      {3, 2, 30, 25, 5, 4, 11, 9, false},                // enlarged
-      {1, 1, 13, 7, 0, 0, 39, 29, false},                // shrunk (pixels dropped)
-      {-5, -3, 30, 20, -8, 10, 30, 20, false},           // partly off both surfaces
-      {2, 0, 36, 30, 0, 0, 36, 30, true},                // overlapping shift
-      {10, 5, 20, 20, 0, 0, 20, 20, false},              // a plain block from the corner
+      {W, 0, -W / 2, H / 2, 0, 0, W / 2, H / 2, true},  // a fold: left half mirrored to the right
+      {0, H, W, -H / 2, 0, 0, W, H / 2, true},          // top half upside down onto the bottom
+      {3, 2, 30, 25, 5, 4, 11, 9, false},               // enlarged
+      {1, 1, 13, 7, 0, 0, 39, 29, false},               // shrunk (pixels dropped)
+      {-5, -3, 30, 20, -8, 10, 30, 20, false},          // partly off both surfaces
+      {2, 0, 36, 30, 0, 0, 36, 30, true},               // overlapping shift
+      {10, 5, 20, 20, 0, 0, 20, 20, false},             // a plain block from the corner
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];

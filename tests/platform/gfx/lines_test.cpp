@@ -124,7 +124,8 @@ TEST_P(PenWidths, WidePenCoversItsWidthAcrossTheLine) {
   EXPECT_EQ(GetPixel(c.dc, 8 - (width + 1) / 2 - 1, 15), RGB(0, 0, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PenWidths, ::testing::Values(0, 1, 2, 3, 4, 5, 8, 9), ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Lines, PenWidths, ::testing::Values(0, 1, 2, 3, 4, 5, 8, 9),
+                         ::testing::PrintToStringParamName());
 
 TEST_P(EveryFormat, MixIsAppliedOncePerPixelWhereAWideLineOverlapsItself) {
   const POINT zigzag[] = {{2, 2}, {30, 20}, {2, 20}, {30, 2}, {16, 26}, {16, 1}};

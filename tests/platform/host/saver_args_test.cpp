@@ -1,9 +1,10 @@
 // The screen saver command line, including the switches of Linux screen-saver daemons.
 
 #include "saver_args.h"
-#include "param_name.h"
 
 #include <gtest/gtest.h>
+
+#include "param_name.h"
 
 namespace {
 

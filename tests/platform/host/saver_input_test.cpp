@@ -8,9 +8,9 @@
 #include "host/widget.h"
 #include "host/window.h"
 #include "host_test.h"
+#include "param_name.h"
 #include "saver_args.h"
 #include "win/scrnsave.h"
-#include "param_name.h"
 
 namespace {
 

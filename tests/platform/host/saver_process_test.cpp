@@ -103,9 +103,9 @@ TEST_F(SaverProcess, SigintEndsASaverLikeAKey) {
 // and the key, the end waits its 2 s, terminates the thread and goes on, and the process ends
 // with the saver's own code; the capture does not wait for the display for ever.
 TEST_F(SaverProcess, AStepThatNeverEndsLetsTheSaverEndAfterItsJoin) {
-  FixtureProcess saver = StartFixture({"/s"}, {{"FIXTURE_RUNAWAY", "1"}, {"SAVERS_RUN_MS", "60000"},
-                                               {"SAVERS_CAPTURE", File("last.png").string()}},
-                                      "saver.log");
+  FixtureProcess saver = StartFixture(
+      {"/s"}, {{"FIXTURE_RUNAWAY", "1"}, {"SAVERS_RUN_MS", "60000"}, {"SAVERS_CAPTURE", File("last.png").string()}},
+      "saver.log");
   ASSERT_TRUE(PumpUntil([&] { return IndexOf(ReadLines(File("saver.log")), "RUNAWAY STEP") >= 0; }, 10000));
   const auto timersAfterStep = [&] {
     const auto log = ReadLines(File("saver.log"));

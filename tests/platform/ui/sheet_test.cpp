@@ -168,11 +168,11 @@ class Sheets : public ::testing::Test {
 TEST(TabControl, TabsThatDoNotFitOneRowWrapWithTheSelectedRowNextToThePage) {
   InitCommonControls();
   HWND parent = CreateWindowExA(0, "STATIC", "Sheet", WS_POPUP, 0, 0, 560, 400, nullptr, nullptr, nullptr, nullptr);
-  HWND tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 6, 6, 540, 24, parent, nullptr, nullptr,
-                             nullptr);
+  HWND tab =
+      CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 6, 6, 540, 24, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(tab, nullptr);
-  const char* titles[] = {"Beziers", "Cyclics", "Pattern", "Plasma", "Polygons", "Spheres", "Stain", "Star",
-                          "Vortex",  "Effects", "Random",  "Palette", "Sound", "Main Settings", "Display"};
+  const char* titles[] = {"Beziers", "Cyclics", "Pattern", "Plasma",  "Polygons", "Spheres",       "Stain",  "Star",
+                          "Vortex",  "Effects", "Random",  "Palette", "Sound",    "Main Settings", "Display"};
   for (int i = 0; i < 15; ++i) {
     TCITEMA item{};
     item.mask = TCIF_TEXT;

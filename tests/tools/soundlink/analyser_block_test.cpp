@@ -38,9 +38,9 @@ TEST_F(AnalyserBlockTest, TheHeaderAndFieldsSitWhereTheSaverReadsThem) {
   };
   EXPECT_EQ(u32(0), 510u);
   EXPECT_EQ(u32(4), 3u);
-  EXPECT_EQ(bytes[440] | bytes[441] << 8, 2);  // analyserMajor
-  EXPECT_EQ(bytes[442] | bytes[443] << 8, 3);  // analyserMinor
-  EXPECT_NE(u32(502), 0u);                     // analyserRunning
+  EXPECT_EQ(bytes[440] | bytes[441] << 8, 2);           // analyserMajor
+  EXPECT_EQ(bytes[442] | bytes[443] << 8, 3);           // analyserMinor
+  EXPECT_NE(u32(502), 0u);                              // analyserRunning
   EXPECT_EQ(std::bit_cast<float>(u32(20)), FullScale);  // volumeFullScale
   EXPECT_EQ(std::bit_cast<float>(u32(32)), FullScale);  // bandFullScale
   EXPECT_NE(u32(24), 0u);                               // levelUnit

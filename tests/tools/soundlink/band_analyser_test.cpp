@@ -108,8 +108,8 @@ TEST(BandAnalyser, ASweepLightsTheBandsInOrder) {
   const double seconds = 6.0, ratio = HighestBandHz / LowestBandHz;
   const Samples sweep = Generate(rate, seconds, [&](double t, float& l, float& r) {
     // phase = 2 pi f0 T / ln(ratio) * (ratio^(t/T) - 1): frequency f0 * ratio^(t/T)
-    const double phase = 2 * std::numbers::pi * LowestBandHz * seconds / std::log(ratio) *
-                         (std::pow(ratio, t / seconds) - 1);
+    const double phase =
+        2 * std::numbers::pi * LowestBandHz * seconds / std::log(ratio) * (std::pow(ratio, t / seconds) - 1);
     l = r = 0.5f * static_cast<float>(std::sin(phase));
   });
   const auto frames = Analyse(rate, sweep);
@@ -133,11 +133,11 @@ TEST(BandAnalyser, RisesFastAndFallsWithinHalfASecond) {
   });
   const auto frames = Analyse(rate, burst);
   ASSERT_EQ(frames.size(), 100u);
-  EXPECT_EQ(frames[24].left, 0.0f);    // 0.48 s: before
-  EXPECT_GT(frames[26].left, 0.7f);    // 0.54 s: two frames in
-  EXPECT_GT(frames[49].left, 0.85f);   // 1.0 s: the end
-  EXPECT_GT(frames[55].left, 0.5f);    // falling
-  EXPECT_EQ(frames[76].left, 0.0f);    // 1.54 s: gone
+  EXPECT_EQ(frames[24].left, 0.0f);   // 0.48 s: before
+  EXPECT_GT(frames[26].left, 0.7f);   // 0.54 s: two frames in
+  EXPECT_GT(frames[49].left, 0.85f);  // 1.0 s: the end
+  EXPECT_GT(frames[55].left, 0.5f);   // falling
+  EXPECT_EQ(frames[76].left, 0.0f);   // 1.54 s: gone
   EXPECT_EQ(frames[80].leftBands[BandOf(1000.0)], 0.0f);
 }
 

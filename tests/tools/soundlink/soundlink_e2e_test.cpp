@@ -141,8 +141,8 @@ TEST_F(SoundLinkTest, WithoutASoundServerItSaysSoAndRuns) {
       .outputFile = output});
   ASSERT_TRUE(process_->started());
   ASSERT_TRUE(WaitUntil(Running, 20000));
-  EXPECT_TRUE(WaitUntil([&] { return support::ReadText(output).find("SoundLink: no sound server") != std::string::npos; },
-                        20000))
+  EXPECT_TRUE(WaitUntil(
+      [&] { return support::ReadText(output).find("SoundLink: no sound server") != std::string::npos; }, 20000))
       << support::ReadText(output);
   ASSERT_TRUE(process_->Signal(SIGTERM));
   EXPECT_EQ(WaitForEnd(20000), 0);

@@ -18,7 +18,8 @@ constexpr int kWidth = 420, kHeight = 190;
 
 // A window's display and a DC on it.
 struct Canvas {
-  Canvas() : display(gfx::CreateDisplay(kWidth, kHeight, gfx::DisplayKind::TrueColor)), dc(gfx::CreateDisplayDC(display)) {}
+  Canvas()
+      : display(gfx::CreateDisplay(kWidth, kHeight, gfx::DisplayKind::TrueColor)), dc(gfx::CreateDisplayDC(display)) {}
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
   ~Canvas() { gfx::ReleaseDisplayDC(dc); }

@@ -51,7 +51,8 @@ inline void WriteWave(const std::filesystem::path& path, unsigned rate, const Sa
   u16(16);
   tag("data");
   u32(unknownLength ? 0xFFFFFFFFu : dataBytes);
-  for (float s : samples) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
+  for (float s : samples)
+    u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(b.data(), 1, b.size(), f);
   std::fclose(f);

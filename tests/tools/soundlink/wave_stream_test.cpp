@@ -4,7 +4,6 @@
 #include "wave_stream.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -45,7 +44,14 @@ Bytes Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::ui
           std::uint16_t subFormat = 0) {
   Builder f;
   const auto blockAlign = static_cast<std::uint16_t>(align >= 0 ? align : channels * bits / 8);
-  f.Tag("fmt ").U32(subFormat ? 40 : 16).U16(tag).U16(channels).U32(rate).U32(rate * blockAlign).U16(blockAlign).U16(bits);
+  f.Tag("fmt ")
+      .U32(subFormat ? 40 : 16)
+      .U16(tag)
+      .U16(channels)
+      .U32(rate)
+      .U32(rate * blockAlign)
+      .U16(blockAlign)
+      .U16(bits);
   if (subFormat) {
     f.U16(22).U16(bits).U32(3).U16(subFormat);
     for (int i = 0; i < 14; ++i) f.b.push_back(0);
@@ -63,11 +69,13 @@ Bytes Wave(const Bytes& fmt, const Bytes& data, std::uint32_t dataLength) {
 
 class WaveStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { path_ = fs::temp_directory_path() / ("soundlink-wave-" + std::to_string(::getpid()) + ".wav"); }
+  void SetUp() override {
+    path_ = fs::temp_directory_path() / ("soundlink-wave-" + std::to_string(::getpid()) + ".wav");
+  }
   void TearDown() override { fs::remove(path_); }
   std::unique_ptr<WaveStream> Open(const Bytes& bytes, std::string* error) {
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return WaveStream::Open(path_.string(), error);
   }
   Samples ReadAll(WaveStream& stream) {

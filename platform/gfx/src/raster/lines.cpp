@@ -123,8 +123,8 @@ class Capsule {
     if (len2_ == 0) return out;
     const double v = (y + o_) - a_.y;
     // Along the segment: 0 <= (x - ax) dx + v dy <= len^2; across: |-(x - ax) dy + v dx| <= r len.
-    const Range along = dx_ != 0 ? SolveBy(inverseDx_, -v * dy_, len2_ - v * dy_, a_.x)
-                                 : Solve(0, -v * dy_, len2_ - v * dy_, a_.x);
+    const Range along =
+        dx_ != 0 ? SolveBy(inverseDx_, -v * dy_, len2_ - v * dy_, a_.x) : Solve(0, -v * dy_, len2_ - v * dy_, a_.x);
     const Range across = dy_ != 0 ? SolveBy(inverseDy_, -rLen_ - v * dx_, rLen_ - v * dx_, a_.x)
                                   : Solve(0, -rLen_ - v * dx_, rLen_ - v * dx_, a_.x);
     return Join(out, Meet(along, across));

@@ -57,12 +57,12 @@ class HostWidget : public QWidget {
 
   HWND hwnd_;
   ScreenMirrors* mirrors_ = nullptr;  // a child object, made when first shown
-  QSize shown_;       // the size of the display last presented
-  QTimer presenter_;  // runs while the display has something to present or a thread waits for it
+  QSize shown_;                       // the size of the display last presented
+  QTimer presenter_;                  // runs while the display has something to present or a thread waits for it
   std::shared_ptr<gfx::Display> watched_;
   bool wasActive_ = false;
-  QRegion missed_;             // painted with old pixels; painted again at the next tick
-  bool resizeMissed_ = false;  // the display could not follow the last resize yet
+  QRegion missed_;                    // painted with old pixels; painted again at the next tick
+  bool resizeMissed_ = false;         // the display could not follow the last resize yet
   std::optional<QPoint> lastGlobal_;  // where the pointer was at the last move posted
 };
 

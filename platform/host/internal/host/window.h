@@ -36,8 +36,8 @@ struct Window {
   bool saver = false;
   bool destroying = false;
   bool everShown = false;
-  bool modal = false;  // a modal dialog or sheet runs its loop on it (set by the dialog library)
-  bool ownerGone = false;  // a saver whose owner's window went before it was put in it: never shown
+  bool modal = false;       // a modal dialog or sheet runs its loop on it (set by the dialog library)
+  bool ownerGone = false;   // a saver whose owner's window went before it was put in it: never shown
   bool fullScreen = false;  // a saver's own window over the screen: shown full screen, above panels
 
   // Geometry, guarded by the table lock: the window rectangle in its parent's client
