@@ -130,14 +130,11 @@ void CopyTransfer(DcObject& dc, Surface& target, const Surface& source, int left
     if (sy == kNoSource) continue;
     touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
     if (sy < 0 || sy >= source.height) continue;
-    const std::size_t from = static_cast<std::size_t>(sy) * source.pitch;
-    const std::size_t to = static_cast<std::size_t>(s.y) * target.pitch + static_cast<std::size_t>(s.x0);
     const int* map = mapX.data() + (s.x0 - left);
-    if (target.format == PixelFormat::Rgb32)
-      CopyRow(target.words.data() + to, source.words.data() + from, source.width, map, s.x1 - s.x0, mask);
-    else
-      CopyRow(target.bytes.data() + to, source.bytes.data() + from, source.width, map, s.x1 - s.x0,
-              static_cast<std::uint8_t>(mask));
+    target.WithPixelType([&](auto pixel) {
+      using T = decltype(pixel);
+      CopyRow(target.Row<T>(s.y) + s.x0, source.Row<T>(sy), source.width, map, s.x1 - s.x0, static_cast<T>(mask));
+    });
   }
   target.MarkDirty(touched);
 }

@@ -15,8 +15,7 @@ namespace {
 // Scratch rows kept per thread, so that a transfer allocates nothing once warm.
 struct Scratch {
   std::vector<Span> rows, spans;
-  std::vector<std::uint32_t> words;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint32_t> words;  // a copy of source pixels, of either type
 };
 
 Scratch& ThreadScratch() {
@@ -108,30 +107,28 @@ void RunConverted(const Job& job, D* target, int pitch, const SourceView<S>& sou
   }
 }
 
+// The pixels of `b` (inside the surface) copied into `words`, which holds pixels of either type.
 template <typename S>
-SourceView<S> CopyOf(const std::vector<S>& pixels, int pitch, const Box& b, std::vector<S>& copy) {
+SourceView<S> CopyOf(const Surface& from, const Box& b, std::vector<std::uint32_t>& words) {
   const auto w = static_cast<std::size_t>(b.right - b.left);
-  copy.resize(w * static_cast<std::size_t>(b.bottom - b.top));
-  for (int y = b.top; y < b.bottom; ++y) {
-    std::memcpy(copy.data() + static_cast<std::size_t>(y - b.top) * w,
-                pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + b.left, w * sizeof(S));
-  }
-  return {copy.data(), static_cast<int>(w), b.left, b.top};
+  const std::size_t n = w * static_cast<std::size_t>(b.bottom - b.top);
+  words.resize((n * sizeof(S) + 3) / 4);
+  S* copy = reinterpret_cast<S*>(words.data());
+  for (int y = b.top; y < b.bottom; ++y)
+    std::memcpy(copy + static_cast<std::size_t>(y - b.top) * w, from.Row<S>(y) + b.left, w * sizeof(S));
+  return {copy, static_cast<int>(w), b.left, b.top};
 }
 
 template <typename D>
 void RunOnTarget(const Job& job, D* target, int pitch, const Surface& from, bool sameSurface, const Box& sourceBox,
                  const Conversion& c, const Surface& to, Scratch& scratch) {
-  if (from.format == PixelFormat::Rgb32) {
+  from.WithPixelType([&](auto pixel) {
+    using S = decltype(pixel);
     // Within one surface, the pixels to be read are copied first.
-    const SourceView<std::uint32_t> view = sameSurface ? CopyOf(from.words, from.pitch, sourceBox, scratch.words)
-                                                       : SourceView<std::uint32_t>{from.words.data(), from.pitch, 0, 0};
+    const SourceView<S> view =
+        sameSurface ? CopyOf<S>(from, sourceBox, scratch.words) : SourceView<S>{from.Row<S>(0), from.pitch, 0, 0};
     RunConverted(job, target, pitch, view, c, from, to);
-  } else {
-    const SourceView<std::uint8_t> view = sameSurface ? CopyOf(from.bytes, from.pitch, sourceBox, scratch.bytes)
-                                                      : SourceView<std::uint8_t>{from.bytes.data(), from.pitch, 0, 0};
-    RunConverted(job, target, pitch, view, c, from, to);
-  }
+  });
 }
 
 }  // namespace
@@ -166,11 +163,9 @@ void TransferBlock(DcObject& dc, Surface& target, const Surface& from, const Con
   const bool same = &from == &target;
   const Box sourceBox{static_cast<int>(box.left + dx), static_cast<int>(box.top + dy), static_cast<int>(box.right + dx),
                       static_cast<int>(box.bottom + dy)};
-  if (target.format == PixelFormat::Rgb32) {
-    RunOnTarget(job, target.words.data(), target.pitch, from, same, sourceBox, convert, target, scratch);
-  } else {
-    RunOnTarget(job, target.bytes.data(), target.pitch, from, same, sourceBox, convert, target, scratch);
-  }
+  target.WithPixelType([&](auto pixel) {
+    RunOnTarget(job, target.Row<decltype(pixel)>(0), target.pitch, from, same, sourceBox, convert, target, scratch);
+  });
   target.MarkDirty(touched);
 }
 

@@ -29,7 +29,7 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
   const std::size_t outWords = static_cast<std::size_t>(outPitch / 4);
   if (s.format == PixelFormat::Rgb32) {
     for (int y = box.top; y < box.bottom; ++y) {
-      const std::uint32_t* src = s.words.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
+      const std::uint32_t* src = s.Row<std::uint32_t>(y) + box.left;
       std::uint32_t* dst = out + static_cast<std::size_t>(y - box.top) * outWords;
       for (int x = 0; x < width; ++x) dst[x] = src[x] | 0xff000000u;
     }
@@ -37,7 +37,7 @@ void ConvertRows(const Surface& s, const Box& box, std::uint32_t* out, int outPi
   }
   const IndexTable table(s.colours);
   for (int y = box.top; y < box.bottom; ++y) {
-    const std::uint8_t* src = s.bytes.data() + static_cast<std::size_t>(y) * s.pitch + box.left;
+    const std::uint8_t* src = s.Row<std::uint8_t>(y) + box.left;
     std::uint32_t* dst = out + static_cast<std::size_t>(y - box.top) * outWords;
     table.ConvertRow(src, dst, width);
   }

@@ -74,11 +74,8 @@ Surface Surface::Make(int width, int height, PixelFormat format) {
   s.pitch = s.width;
   s.format = format;
   const std::size_t n = static_cast<std::size_t>(s.width) * s.height;
-  if (format == PixelFormat::Rgb32) {
-    s.words.assign(n, 0);
-  } else {
-    s.bytes.assign(n, 0);
-  }
+  // Bytes take a quarter of a word each, rounded up to whole words.
+  s.store.assign(format == PixelFormat::Rgb32 ? n : (n + 3) / 4, 0);
   s.colours = StaticHardwareTable();
   if (format == PixelFormat::Mono1) {
     s.colours[1] = 0xffffff;

@@ -5,8 +5,10 @@
 // back as colours (for the palette display this is the hardware lookup table).
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace layer::gfx {
@@ -46,13 +48,18 @@ class ChangedArea {
 // The largest surface side we accept; keeps every index computation far from overflow.
 inline constexpr int kMaxSurfaceSide = 16384;
 
+// The type of one pixel: a 32-bit word for Rgb32, a byte for Mono1 and Index8.
+template <class T>
+inline constexpr bool kPixelType = std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint8_t>;
+
 struct Surface {
   int width = 0;
   int height = 0;
   int pitch = 0;  // pixels a row
   PixelFormat format = PixelFormat::Rgb32;
-  std::vector<std::uint8_t> bytes;           // Mono1, Index8
-  std::vector<std::uint32_t> words;          // Rgb32
+  // The pixels, rows `pitch` apart, in one store of words; a byte surface reads it through
+  // byte pointers (which may alias any object). Reach it through Row.
+  std::vector<std::uint32_t> store;
   std::array<std::uint32_t, 256> colours{};  // Index8: colour of every index
   ChangedArea dirty;                         // area written since the owner last looked
 
@@ -62,17 +69,40 @@ struct Surface {
   std::uint32_t ValueMask() const {
     return format == PixelFormat::Mono1 ? 1u : format == PixelFormat::Index8 ? 0xffu : 0xffffffu;
   }
+
+  // Whether T is this surface's pixel type.
+  template <class T>
+  bool Holds() const {
+    static_assert(kPixelType<T>);
+    return (sizeof(T) == 4) == (format == PixelFormat::Rgb32);
+  }
+  // Row y's first pixel, as the surface's pixel type T.
+  template <class T>
+  T* Row(int y) {
+    assert(Holds<T>() && y >= 0 && y < height);
+    return reinterpret_cast<T*>(store.data()) + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+  }
+  template <class T>
+  const T* Row(int y) const {
+    assert(Holds<T>() && y >= 0 && y < height);
+    return reinterpret_cast<const T*>(store.data()) + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+  }
+  // Calls visit(T{}) with the surface's pixel type: the one place that branches on the format's
+  // storage, so that a caller writes its row loop once as a template.
+  template <class Visit>
+  decltype(auto) WithPixelType(Visit&& visit) const {
+    if (format == PixelFormat::Rgb32) return visit(std::uint32_t{});
+    return visit(std::uint8_t{});
+  }
+
   std::uint32_t Get(int x, int y) const {
-    const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
-    return format == PixelFormat::Rgb32 ? words[i] : bytes[i];
+    return WithPixelType([&](auto pixel) -> std::uint32_t { return Row<decltype(pixel)>(y)[x]; });
   }
   void Set(int x, int y, std::uint32_t v) {
-    const std::size_t i = static_cast<std::size_t>(y) * pitch + x;
-    if (format == PixelFormat::Rgb32) {
-      words[i] = v;
-    } else {
-      bytes[i] = static_cast<std::uint8_t>(v);
-    }
+    WithPixelType([&](auto pixel) {
+      using T = decltype(pixel);
+      Row<T>(y)[x] = static_cast<T>(v);
+    });
   }
   void MarkDirty(const Box& b) { dirty.Add(Intersect(b, Bounds())); }
   // The colour (0x00RRGGBB) a pixel value shows.

@@ -117,11 +117,7 @@ void FillSpans(Surface& surface, std::span<const Span> spans, Mix mix) {
   for (const Span& s : spans) {
     assert(s.y >= 0 && s.y < surface.height && s.x0 >= 0 && s.x1 <= surface.width);
     touched = Union(touched, Box{s.x0, s.y, s.x1, s.y + 1});
-    if (surface.format == PixelFormat::Rgb32) {
-      WriteRow(surface.words.data() + static_cast<std::size_t>(s.y) * surface.pitch, s.x0, s.x1, mix);
-    } else {
-      WriteRow(surface.bytes.data() + static_cast<std::size_t>(s.y) * surface.pitch, s.x0, s.x1, mix);
-    }
+    surface.WithPixelType([&](auto pixel) { WriteRow(surface.Row<decltype(pixel)>(s.y), s.x0, s.x1, mix); });
   }
   if (!mix.IsNop()) surface.MarkDirty(touched);
 }
