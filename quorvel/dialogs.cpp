@@ -102,11 +102,10 @@ void ReadControls(HWND dlg, Environment* env) {
   for (const ListControl& list : kLists) {
     const auto at = SendDlgItemMessageA(dlg, list.id, CB_GETCURSEL, 0, 0);
     const int value = at >= 0 && at < list.count ? list.words[at].value : 0;
-    if (list.field) {
+    if (list.field)
       env->*list.field = value;
-    } else {
-      env->friction = static_cast<float>(value * 0.001);
-    }
+    else
+      SetFrictionThousandths(env, value);
   }
   UpdateGainTable(env);
 }

@@ -48,6 +48,10 @@ void WriteInt(const char* key, int value) {
 
 int FrictionThousandths(const Environment* env) { return static_cast<int>(env->friction * 1000 + 0.5); }
 
+void SetFrictionThousandths(Environment* env, int thousandths) {
+  env->friction = static_cast<float>(std::clamp(thousandths, 0, 1000) * 0.001);
+}
+
 void UpdateGainTable(Environment* env) { env->GainTable[kGreen] = env->green.load(); }
 
 void LoadSettings(Environment* env) {
@@ -56,11 +60,8 @@ void LoadSettings(Environment* env) {
     const int v = static_cast<int>(GetPrivateProfileIntA(kIniSection, k.key, field, kIniFile));
     field = Checked(v, k.check);
   }
-  // Friction takes that part of every velocity each step: below none it would speed biots up
-  // and beyond all of it reverse them, both without bound.
-  const int friction = std::clamp(
-      static_cast<int>(GetPrivateProfileIntA(kIniSection, "friction", FrictionThousandths(env), kIniFile)), 0, 1000);
-  env->friction = static_cast<float>(friction * 0.001);
+  SetFrictionThousandths(
+      env, static_cast<int>(GetPrivateProfileIntA(kIniSection, "friction", FrictionThousandths(env), kIniFile)));
   UpdateGainTable(env);
 }
 

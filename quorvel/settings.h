@@ -24,5 +24,8 @@ struct SettingKey {
 extern const SettingKey kSettingKeys[16];
 
 int FrictionThousandths(const Environment* env);
+// Friction takes that part of every velocity each step: below none it would speed biots up and
+// beyond all of it reverse them, both without bound, so it is kept to 0 .. 1000 thousandths.
+void SetFrictionThousandths(Environment* env, int thousandths);
 // The green setting feeds the gain table.
 void UpdateGainTable(Environment* env);
