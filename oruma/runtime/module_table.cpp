@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modules/modules.h"
 #include "runtime/control_defaults.h"
 #include "runtime/palette_engine.h"
 #include "runtime/settings_store.h"
@@ -17,38 +16,6 @@ ModuleRecord ModuleTable[ModuleCount];
 std::int32_t ModuleActive[ModuleCount];
 const char* const ModuleNames[ModuleCount] = {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere",
                                               "Stain",  "Star",   "Vortex",  "Effect", "Random"};
-
-namespace {
-
-struct SoundCapableControls {
-  int module;
-  int controls[6];  // ended by -1
-};
-
-constexpr SoundCapableControls SoundCapable[] = {
-    {ModuleBezier, {1, 4, -1}}, {ModuleCyclic, {1, 3, 4, 5, -1}},  {ModulePolygon, {1, 2, -1}},
-    {ModuleSphere, {0, 1, -1}}, {ModuleStar, {1, 2, 3, 4, 5, -1}}, {ModuleVortex, {1, 2, 5, -1}},
-};
-
-struct ModuleCallbacks {
-  ModuleCallback step, prepare, create, start, destroy;
-};
-
-constexpr ModuleCallbacks Callbacks[ModuleCount] = {
-    {BezierStep, BezierPrepare, BezierCreate, BezierStart, BezierDestroy},
-    {CyclicStep, CyclicPrepare, CyclicCreate, CyclicStart, CyclicDestroy},
-    {PatternStep, PatternPrepare, PatternCreate, PatternStart, PatternDestroy},
-    {PlasmaStep, PlasmaPrepare, PlasmaCreate, PlasmaStart, PlasmaDestroy},
-    {PolygonStep, PolygonPrepare, PolygonCreate, PolygonStart, PolygonDestroy},
-    {SphereStep, SpherePrepare, SphereCreate, SphereStart, SphereDestroy},
-    {StainStep, StainPrepare, StainCreate, StainStart, StainDestroy},
-    {StarStep, StarPrepare, StarCreate, StarStart, StarDestroy},
-    {VortexStep, VortexPrepare, VortexCreate, VortexStart, VortexDestroy},
-    {EffectStep, EffectPrepare, EffectCreate, EffectStart, EffectDestroy},
-    {RandomStep, RandomPrepare, RandomCreate, SwitchSelection, RandomDestroy},
-};
-
-}  // namespace
 
 void ClearModuleTable() { std::memset(static_cast<void*>(ModuleTable), 0, sizeof ModuleTable); }
 
@@ -82,15 +49,6 @@ void ApplyModuleDefaults() {
   for (int k = 0; k < ControlDefaultCount; ++k) {
     const ControlDefault& d = ControlDefaults[k];
     SetControlDefault(d.module, d.control, d.value, d.minimum, d.maximum);
-  }
-}
-
-void RegisterModules() {
-  for (const SoundCapableControls& s : SoundCapable)
-    for (int i = 0; s.controls[i] >= 0; ++i) ModuleTable[s.module].soundCapable[s.controls[i]] = 1;
-  for (int m = 0; m < ModuleCount; ++m) {
-    const ModuleCallbacks& c = Callbacks[m];
-    RegisterModule(m, c.step, c.prepare, c.create, c.start, c.destroy);
   }
 }
 

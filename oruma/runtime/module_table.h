@@ -65,7 +65,8 @@ void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, Modu
 void SetControlDefault(int index, int control, int defaultValue, int minimum, int maximum);
 void LoadModules();
 // The two halves of LoadModules around the loading of the active set: every record named, on
-// the palette, with its control defaults; then the sound-capable marks and the callbacks.
+// the palette, with its control defaults; then the sound-capable marks and the callbacks, which
+// the modules supply (modules/registration.cpp), so that the runtime includes none of them.
 void ApplyModuleDefaults();
 void RegisterModules();
 void ValidateControls(ModuleRecord* record);
