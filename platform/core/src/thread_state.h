@@ -41,9 +41,6 @@ struct ThreadState {
   void UpdatePending() { pending.store(suspendCount > 0 || terminate, std::memory_order_release); }
 };
 
-// The calling thread's state; null on threads CreateThread did not make.
-ThreadState* Current();
-
 // The thread behind a handle (or the current-thread pseudo-handle); null when there is none.
 std::shared_ptr<ThreadState> Resolve(HANDLE handle);
 

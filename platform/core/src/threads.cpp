@@ -154,8 +154,6 @@ class ThreadObject final : public WaitableObject {
 
 }  // namespace
 
-ThreadState* Current() { return tSelf; }
-
 std::shared_ptr<ThreadState> Resolve(HANDLE handle) {
   if (handle == kCurrentThread) {
     // The state lives as long as its thread, and the caller is that thread.
@@ -224,8 +222,6 @@ void LayerSleep(DWORD ms) {
   Lock lock(s->mutex);
   s->changed.wait_for(lock, milliseconds(ms), [&] { return s->terminate; });
 }
-
-bool IsLayerThread() { return tSelf != nullptr; }
 
 bool ThreadsAbandoned() { return threads::gAbandoned.load() > 0; }
 

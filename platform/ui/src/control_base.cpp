@@ -10,11 +10,6 @@
 
 namespace layer::ui {
 
-int UiControl::Id() const {
-  auto window = host::detail::Find(hwnd_);
-  return window ? static_cast<int>(window->id) : 0;
-}
-
 void UiControl::Command(WORD code) const {
   auto window = host::detail::Find(hwnd_);
   if (!window || window->parent == nullptr) return;

@@ -29,7 +29,6 @@ class UiControl : public Control {
   LRESULT Notify(NMHDR* header, UINT code) const;
   // WM_HSCROLL or WM_VSCROLL to the parent.
   void Scroll(UINT message, WORD code, int position) const;
-  int Id() const;
 
  private:
   HWND hwnd_;

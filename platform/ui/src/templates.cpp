@@ -81,10 +81,4 @@ std::shared_ptr<const StoredDialog> FindDialog(const Name& name) {
   return nullptr;
 }
 
-void ClearDialogsForTesting() {
-  auto& registry = Dialogs();
-  std::lock_guard guard(registry.lock);
-  registry.entries.clear();
-}
-
 }  // namespace layer::resources

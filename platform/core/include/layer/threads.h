@@ -61,9 +61,6 @@ class LayerWait {
 // Sleeps `ms` milliseconds as a layer wait; a terminated thread wakes at once (and parks).
 void LayerSleep(DWORD ms);
 
-// True on threads made by CreateThread.
-bool IsLayerThread();
-
 // True once TerminateThread has left a thread that was inside a long computation to park at
 // its next safe point: it may still run, so nothing it uses may be freed.
 bool ThreadsAbandoned();

@@ -78,7 +78,4 @@ std::shared_ptr<const StoredDialog> FindDialog(const Name& name);
 // "403" or "DLGMAIN": how logs and messages name a template.
 std::string DialogName(const Name& name);
 
-// For tests: forget every registered template.
-void ClearDialogsForTesting();
-
 }  // namespace layer::resources
