@@ -34,6 +34,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPanelRows = 20;         // the top rows, where the panel sits
 constexpr QRgb kDesktop = 0xff2a7fd4;  // the output's background
+constexpr int kSecondSide = 480;       // a second output, square, right of the first
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 // A saver's first picture: a sanitizer build starts slowly on a busy machine.
@@ -56,6 +57,14 @@ bool Uniform(const QImage& image, int top, int bottom) {
   return true;
 }
 
+// The share of the pixels of `area` that show the desktop's colour.
+double DesktopShare(const QImage& shot, const QRect& area) {
+  long same = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) same += shot.pixel(x, y) == kDesktop;
+  return static_cast<double>(same) / (static_cast<double>(area.width()) * area.height());
+}
+
 bool SameRows(const QImage& a, const QImage& b, int top, int bottom) {
   for (int y = top; y < bottom; ++y)
     for (int x = 0; x < a.width(); ++x)
@@ -65,6 +74,8 @@ bool SameRows(const QImage& a, const QImage& b, int top, int bottom) {
 
 class UnderSway : public FreshRoot {
  protected:
+  virtual int Outputs() const { return 1; }
+
   void SetUp() override {
     FreshRoot::SetUp();
     for (const char* tool : {"sway", "swaymsg", "swayidle", "grim", "wtype"})
@@ -79,11 +90,15 @@ class UnderSway : public FreshRoot {
     fs::create_directories(home_ / "bin");
     fs::create_directories(home_ / "runtime");
     for (std::size_t i = 0; i < std::size(kSavers); ++i) fs::copy_file(kBuilt[i], home_ / "bin" / kSavers[i]);
-    // One output of a known size, and a panel along its top.
-    std::ofstream(home_ / "config") << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight
-                                    << " bg #2a7fd4 solid_color\n"
-                                    << "bar {\n  position top\n  height " << kPanelRows
-                                    << "\n  status_command echo panel\n}\n";
+    // One output of a known size (and, for a second, a square one to its right), and a panel
+    // along the top.
+    std::ofstream config(home_ / "config");
+    config << "output HEADLESS-1 resolution " << kWidth << "x" << kHeight << " position 0 0 bg #2a7fd4 solid_color\n";
+    if (Outputs() > 1)
+      config << "output HEADLESS-2 resolution " << kSecondSide << "x" << kSecondSide << " position " << kWidth
+             << " 0 bg #2a7fd4 solid_color\n";
+    config << "bar {\n  position top\n  height " << kPanelRows << "\n  status_command echo panel\n}\n";
+    config.close();
     children_.LogTo(dir() / "programs.log");
     if (asOther_) {
       chmod(dir().c_str(), 0755);
@@ -114,14 +129,10 @@ class UnderSway : public FreshRoot {
 
   // A Wayland session: no X display, the compositor's sockets, the savers' root.
   std::vector<std::string> Environment() const {
-    std::vector<std::string> env = {"HOME=" + home_.string(),
-                                    "PATH=/usr/bin:/bin",
-                                    "XDG_RUNTIME_DIR=" + (home_ / "runtime").string(),
-                                    "SAVERS_ROOT=" + root().string(),
-                                    "WLR_BACKENDS=headless",
-                                    "WLR_LIBINPUT_NO_DEVICES=1",
-                                    "WLR_RENDERER=pixman",
-                                    "XDG_SESSION_TYPE=wayland"};
+    std::vector<std::string> env = {
+        "HOME=" + home_.string(),         "PATH=/usr/bin:/bin",    "XDG_RUNTIME_DIR=" + (home_ / "runtime").string(),
+        "SAVERS_ROOT=" + root().string(), "WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=" + std::to_string(Outputs()),
+        "WLR_LIBINPUT_NO_DEVICES=1",      "WLR_RENDERER=pixman",   "XDG_SESSION_TYPE=wayland"};
     if (!wayland_.empty()) env.push_back("WAYLAND_DISPLAY=" + wayland_);
     if (!swaySocket_.empty()) env.push_back("SWAYSOCK=" + swaySocket_);
     for (const auto& [name, value] : support::SanitizerOptions(asOther_, home_)) env.push_back(name + "=" + value);
@@ -230,12 +241,6 @@ TEST_F(UnderSway, ZoikSaverStartsOnTheDesktopTheCompositorCopied) {
       << "it is not full screen\n"
       << support::ReadText(dir() / "programs.log");
   // Most of what it shows below the panel's rows is the desktop's colour, and it does not stay so.
-  const auto desktopShare = [](const QImage& shot) {
-    long same = 0;
-    for (int y = kPanelRows; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) same += shot.pixel(x, y) == kDesktop;
-    return static_cast<double>(same) / (static_cast<double>(shot.width()) * (shot.height() - kPanelRows));
-  };
   // The second of two shots that differ is the saver's: the desktop alone does not change.
   QImage before = Shot(), after;
   ASSERT_TRUE(support::WaitUntil(
@@ -247,7 +252,47 @@ TEST_F(UnderSway, ZoikSaverStartsOnTheDesktopTheCompositorCopied) {
       },
       kStartMs))
       << "the picture stands still";
-  EXPECT_GT(desktopShare(after), 0.5) << "it does not show the desktop";
+  EXPECT_GT(DesktopShare(after, QRect(0, kPanelRows, kWidth, kHeight - kPanelRows)), 0.5)
+      << "it does not show the desktop";
+  EXPECT_TRUE(EndWithKeys(program)) << "keys did not end it";
+}
+
+// Over two outputs the saver covers the first and shows its picture on the second, fitted to its
+// square with black bars above and below; each output shows all of the picture, not only what
+// changed last (ZoikSaver eats the desktop, so the picture is mostly the desktop's colour).
+class UnderSwayWithTwoOutputs : public UnderSway {
+ protected:
+  int Outputs() const override { return 2; }
+};
+
+TEST_F(UnderSwayWithTwoOutputs, ZoikSaverShowsItsWholePictureOnEachOutput) {
+  ASSERT_TRUE(support::WaitUntil([&] { return Shot().width() == kWidth + kSecondSide; }, 20000))
+      << "no two outputs\n"
+      << support::ReadText(dir() / "programs.log");
+  const fs::path program = home_ / "bin" / "ZoikSaver";
+  ASSERT_GT(children_.Start({program.string(), "-root"}, Environment()), 0);
+  ASSERT_TRUE(support::WaitUntil([&] { return FullScreenWithFocus(); }, kStartMs))
+      << "it is not full screen\n"
+      << support::ReadText(dir() / "programs.log");
+  const int pictureHeight = kHeight * kSecondSide / kWidth;
+  const QRect first(0, kPanelRows, kWidth, kHeight - kPanelRows);
+  const QRect second(kWidth, (kSecondSide - pictureHeight) / 2 + kPanelRows, kSecondSide, pictureHeight - kPanelRows);
+  const QRect bar(kWidth, 0, kSecondSide, (kSecondSide - pictureHeight) / 2 - 1);
+  // Each output shows the saver's picture once it has changed a few times.
+  QImage before = Shot(), after;
+  int changes = 0;
+  ASSERT_TRUE(support::WaitUntil(
+      [&] {
+        after = Shot();
+        if (!after.isNull() && !before.isNull() && after != before) ++changes;
+        before = after;
+        return changes >= 3;
+      },
+      kStartMs))
+      << "the picture stands still";
+  EXPECT_GT(DesktopShare(after, first), 0.5) << "the first output does not show the whole picture";
+  EXPECT_GT(DesktopShare(after, second), 0.5) << "the second output does not show the picture";
+  EXPECT_EQ(DesktopShare(after, bar), 0.0) << "the second output's bar is not black";
   EXPECT_TRUE(EndWithKeys(program)) << "keys did not end it";
 }
 

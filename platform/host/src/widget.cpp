@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -37,6 +38,15 @@ LPARAM KeyData(const QKeyEvent* event, bool up) {
   if (up) data |= static_cast<LPARAM>(3u << 30);
   if (event->isAutoRepeat()) data |= 1 << 30;
   return data;
+}
+
+// On Wayland the toolkit's backing store may hand the next paint a buffer without the last
+// frame in it (when the compositor still holds that one, as with a second full-screen window):
+// there a present repaints the whole window whenever anything changed, or the parts not drawn
+// again would show what that buffer held.
+bool PresentsWhole() {
+  static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  return wayland;
 }
 
 void PostActivation(HWND hwnd, bool active, bool* wasActive) {
@@ -176,6 +186,7 @@ void HostWidget::PresentNow(bool whole) {
   }
   // Only what changed is converted when the toolkit paints.
   QRegion changed;
+  if (!changes->rects.empty() && PresentsWhole()) whole = true;
   if (!whole) {
     for (const gfx::DirtyRect& r : changes->rects) changed += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
   }

@@ -416,7 +416,7 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
 namespace {
 
 // A saver's own window: full screen on the primary screen, asked of the window system too (where
-// windows cannot place themselves, as on Wayland); on X every other screen shows its picture.
+// windows cannot place themselves, as on Wayland); every other screen shows its picture.
 void ShowFullScreen(const Window& window) {
   if (QScreen* primary = QGuiApplication::primaryScreen()) {
     window.frame->winId();
@@ -424,10 +424,7 @@ void ShowFullScreen(const Window& window) {
     if (window.frame->pos() != primary->geometry().topLeft()) window.frame->move(primary->geometry().topLeft());
   }
   window.frame->showFullScreen();
-  // On Wayland a second full-screen window of the process upsets the saver's own (seen on sway:
-  // it is left unpainted or resized): there the other outputs keep what they show.
-  if (window.client && QGuiApplication::platformName() == QLatin1String("xcb"))
-    window.client->MirrorOnOtherScreens(true);
+  if (window.client) window.client->MirrorOnOtherScreens(true);
 }
 
 }  // namespace
