@@ -12,7 +12,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "host/widget.h"
 #include "layer/display.h"
@@ -29,7 +28,8 @@ class MirrorWidget : public QWidget {
       : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
         screen_(screen),
         picture_(picture),
-        hwnd_(hwnd) {
+        hwnd_(hwnd),
+        pointer_(QCursor::pos()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     // The saver's window keeps the activation: a saver may take losing it for the user.
@@ -38,9 +38,6 @@ class MirrorWidget : public QWidget {
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Screen Saver"));
     setGeometry(screen->geometry());
-    // A pointer that rests where it was when the mirror came is no move, though the toolkit may
-    // report one when the mirror appears under it.
-    lastGlobal_ = QCursor::pos();
     winId();
     windowHandle()->setScreen(screen);
   }
@@ -79,11 +76,7 @@ class MirrorWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override { PostKeyPress(hwnd_, event); }
   void keyReleaseEvent(QKeyEvent* event) override { PostKeyRelease(hwnd_, event); }
   void mouseMoveEvent(QMouseEvent* event) override {
-    // A move reported for a window shown under a pointer that stays is no move of the mouse.
-    const QPoint global = event->globalPosition().toPoint();
-    if (lastGlobal_ && *lastGlobal_ == global) return;
-    lastGlobal_ = global;
-    PostMouseMove(hwnd_, event, ToSaver(event->position()));
+    if (pointer_.Moved(event)) PostMouseMove(hwnd_, event, ToSaver(event->position()));
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (const UINT msg = ButtonMessage(event->button(), true)) PostMouse(hwnd_, msg, event, ToSaver(event->position()));
@@ -117,7 +110,7 @@ class MirrorWidget : public QWidget {
   QScreen* screen_;
   const QImage* picture_;
   HWND hwnd_;
-  std::optional<QPoint> lastGlobal_;
+  PointerMoves pointer_;
 };
 
 ScreenMirrors::ScreenMirrors(QWidget* saver, HWND hwnd) : QObject(saver), saver_(saver), hwnd_(hwnd) {

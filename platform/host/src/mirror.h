@@ -31,7 +31,6 @@ class ScreenMirrors : public QObject {
   // Part of the display changed (display coordinates); `whole` for all of it.
   void Changed(const QRegion& area, bool whole);
   void SetCursor(const QCursor& cursor);
-  bool Shown() const { return shown_; }
 
  private:
   void Add(QScreen* screen);

@@ -162,11 +162,9 @@ void CoverScreen(const WindowPtr& window) {
 
 void layer::host::RepaintDesktop() {
   using namespace detail;
-  if (auto cover = CoveringDisplay()) {
-    ShowDesktop(cover, 0, 0);
-  } else if (auto drawnOn = DesktopDisplay(false)) {
-    ShowDesktop(drawnOn, 0, 0);
-  }
+  auto screen = CoveringDisplay();
+  if (!screen) screen = DesktopDisplay(false);
+  if (screen) ShowDesktop(screen, 0, 0);
 }
 
 namespace layer::host::detail {

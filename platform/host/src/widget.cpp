@@ -339,13 +339,7 @@ void HostWidget::keyPressEvent(QKeyEvent* event) { PostKeyPress(hwnd_, event); }
 void HostWidget::keyReleaseEvent(QKeyEvent* event) { PostKeyRelease(hwnd_, event); }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
-  // The toolkit also reports a move when the window moves or resizes under a pointer that stays
-  // where it is (a saver's window going full screen): that is no move of the mouse, and a saver
-  // would take it for the user.
-  const QPoint global = event->globalPosition().toPoint();
-  if (lastGlobal_ && *lastGlobal_ == global) return;
-  lastGlobal_ = global;
-  PostMouseMove(hwnd_, event, event->position().toPoint());
+  if (pointer_.Moved(event)) PostMouseMove(hwnd_, event, event->position().toPoint());
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 // The widget that shows a window's display and turns the toolkit's input into messages.
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,25 @@
 namespace layer::host::detail {
 
 class ScreenMirrors;
+
+// Tells the user's moves of the mouse from those the toolkit also reports when a window moves,
+// resizes or appears under a pointer that stays where it is (a saver's window going full
+// screen): those are no move of the mouse, and a saver would take them for the user.
+class PointerMoves {
+ public:
+  PointerMoves() = default;
+  // Where the pointer rests when the window appears: no move until it leaves there.
+  explicit PointerMoves(QPoint resting) : last_(resting) {}
+  bool Moved(const QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (last_ && *last_ == global) return false;
+    last_ = global;
+    return true;
+  }
+
+ private:
+  std::optional<QPoint> last_;  // where the pointer was at the last move taken
+};
 
 class HostWidget : public QWidget {
  public:
@@ -61,9 +81,9 @@ class HostWidget : public QWidget {
   QTimer presenter_;                  // runs while the display has something to present or a thread waits for it
   std::shared_ptr<gfx::Display> watched_;
   bool wasActive_ = false;
-  QRegion missed_;                    // painted with old pixels; painted again at the next tick
-  bool resizeMissed_ = false;         // the display could not follow the last resize yet
-  std::optional<QPoint> lastGlobal_;  // where the pointer was at the last move posted
+  QRegion missed_;             // painted with old pixels; painted again at the next tick
+  bool resizeMissed_ = false;  // the display could not follow the last resize yet
+  PointerMoves pointer_;
 };
 
 // The top-level frame around a window's client: an optional menu bar over the HostWidget.
