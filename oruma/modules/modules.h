@@ -1,8 +1,11 @@
 #pragma once
 // The callbacks of the eleven modules, in registration order: step, prepare, create, start,
-// destroy.
+// destroy; and the function that puts them into the runtime's module table.
 
 #include "runtime/module_table.h"
+
+// Every module's callbacks and the controls that may follow the sound, into ModuleTable.
+void RegisterModules();
 
 int BezierStep(ModuleRecord* self);
 int BezierPrepare(ModuleRecord* self);

@@ -17,6 +17,12 @@ std::int32_t ModuleActive[ModuleCount];
 const char* const ModuleNames[ModuleCount] = {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere",
                                               "Stain",  "Star",   "Vortex",  "Effect", "Random"};
 
+namespace {
+ModuleRegistration Registration = nullptr;
+}  // namespace
+
+void SetModuleRegistration(ModuleRegistration registerModules) { Registration = registerModules; }
+
 void ClearModuleTable() { std::memset(static_cast<void*>(ModuleTable), 0, sizeof ModuleTable); }
 
 void RegisterModule(int index, ModuleCallback step, ModuleCallback prepare, ModuleCallback create, ModuleCallback start,
@@ -69,7 +75,7 @@ void LoadModules() {
   for (int m = 0; m < ModuleCount; ++m) any = any || ModuleActive[m] != 0;
   if (!any) ModuleActive[RandomModule] = 1;
 
-  RegisterModules();
+  if (Registration != nullptr) Registration();
   for (ModuleRecord& r : ModuleTable) ValidateControls(&r);
 }
 

@@ -66,9 +66,11 @@ void SetControlDefault(int index, int control, int defaultValue, int minimum, in
 void LoadModules();
 // The two halves of LoadModules around the loading of the active set: every record named, on
 // the palette, with its control defaults; then the sound-capable marks and the callbacks, which
-// the modules supply (modules/registration.cpp), so that the runtime includes none of them.
+// the modules supply (RegisterModules in modules/modules.h). The program hands that function
+// over at its start, so that the runtime names no module.
 void ApplyModuleDefaults();
-void RegisterModules();
+using ModuleRegistration = void (*)();
+void SetModuleRegistration(ModuleRegistration registerModules);
 void ValidateControls(ModuleRecord* record);
 void RandomizeControls(ModuleRecord* record);
 void UpdateLinkedControls(ModuleRecord* record);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "modules/modules.h"
 #include "runtime/palette_engine.h"
 #include "runtime/saver.h"
 #include "win/crt.h"

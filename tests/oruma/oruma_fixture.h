@@ -1,6 +1,7 @@
 #pragma once
-// A fresh root and a fresh saver state for each test: the module table cleared, a palette
-// engine on no DC, the generator seeded, the block settings cleared.
+// A fresh root and a fresh saver state for each test: the module table cleared (and filled by
+// the modules at each load, as in the program), a palette engine on no DC, the generator
+// seeded, the block settings cleared.
 
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/modules.h"
 #include "runtime/module_table.h"
 #include "runtime/palette_engine.h"
 #include "runtime/settings_file.h"
@@ -22,6 +24,7 @@ class OrumaTest : public FreshRoot {
   void SetUp() override {
     FreshRoot::SetUp();
     ClearModuleTable();
+    SetModuleRegistration(RegisterModules);  // as the program's start does
     std::memset(ModuleActive, 0, sizeof ModuleActive);
     SoundBlock = nullptr;
     for (int offset = 0; offset + 4 <= SoundBlockSize; offset += 2) Set(SettingsBlock(), BlockInt{offset}, 0);
