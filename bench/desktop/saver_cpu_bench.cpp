@@ -4,7 +4,8 @@
 // saver, over the same seconds.
 //   saver_core   the saver's share of one core (its process and the X server's extra)
 //   hack_core    the hack's share, the same way
-//   ratio        saver_core / hack_core (goal for ZoikSaver: <= 3, and saver_core <= 0.05)
+//   ratio        saver_core / hack_core (goals: ZoikSaver <= 3 and saver_core <= 0.05; Quor30
+//                with 20 biots <= 2, with 500 saver_core <= 0.15; each of Oruma's modules <= 3)
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,17 +82,56 @@ double CoreShare(const Xvfb& x, std::vector<std::string> args, const std::vector
   return ((p1 - p0) + (x1 - x0)) / wall;
 }
 
+// A saver with the settings of one case: a profile file's text under drive_c\WINDOWS, and for
+// Oruma the saved set made active before it starts (its presets are written at every start).
 struct Case {
   const char* saver;
   const char* program;
-  int speed;  // ZoikSaver's WIN.INI speed; -1 for the others
   const char* hack;
+  const char* iniFile = nullptr;
+  const char* iniText = nullptr;
+  const char* orumaSet = nullptr;
 };
 const Case kCases[] = {
-    {"ZoikSaver speed 2", ZOIKSAVER_PROGRAM, 2, "distort"}, {"ZoikSaver speed 1", ZOIKSAVER_PROGRAM, 1, "distort"},
-    {"ZoikSaver speed 0", ZOIKSAVER_PROGRAM, 0, "distort"}, {"Oruma.SCR", ORUMA_PROGRAM, -1, "swirl"},
-    {"Quor30.scr", QUOR30_PROGRAM, -1, "galaxy"},
+    {"ZoikSaver speed 2", ZOIKSAVER_PROGRAM, "distort", "WIN.INI", "[ZoikSaver]\nSpeed=2\n"},
+    {"ZoikSaver speed 1", ZOIKSAVER_PROGRAM, "distort", "WIN.INI", "[ZoikSaver]\nSpeed=1\n"},
+    {"ZoikSaver speed 0", ZOIKSAVER_PROGRAM, "distort", "WIN.INI", "[ZoikSaver]\nSpeed=0\n"},
+    {"Oruma.SCR default set", ORUMA_PROGRAM, "swirl"},
+    {"Quor30.scr 20 biots", QUOR30_PROGRAM, "galaxy"},
+    {"Quor30.scr 500 biots", QUOR30_PROGRAM, "galaxy", "control.ini", "[Screen Saver.Quorvel 3.0]\npopulation=500\n"},
+    {"Oruma.SCR [D] Bezier", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Bezier"},
+    {"Oruma.SCR [D] Cyclic", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Cyclic"},
+    {"Oruma.SCR [D] Pattern", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Pattern"},
+    {"Oruma.SCR [D] Plasma", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Plasma"},
+    {"Oruma.SCR [D] Polygon", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Polygon"},
+    {"Oruma.SCR [D] Sphere", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Sphere"},
+    {"Oruma.SCR [D] Stain", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Stain"},
+    {"Oruma.SCR [D] Star", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Star"},
+    {"Oruma.SCR [D] Vortex", ORUMA_PROGRAM, "swirl", nullptr, nullptr, "[D] Vortex"},
 };
+constexpr int kCaseCount = static_cast<int>(std::size(kCases));
+
+// Runs a program to its end with `env` added, its output dropped; true when it exited with 0.
+bool RunToEnd(std::vector<std::string> args, const std::vector<std::string>& env) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars = env;
+  for (char** e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 void BM_SaverAgainstHack(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];
@@ -107,8 +148,14 @@ void BM_SaverAgainstHack(benchmark::State& state) {
   const fs::path root = fs::temp_directory_path() / ("saver-cpu-bench-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "drive_c" / "WINDOWS");
-  if (c.speed >= 0) std::ofstream(root / "drive_c" / "WINDOWS" / "WIN.INI") << "[ZoikSaver]\nSpeed=" << c.speed << "\n";
+  if (c.iniFile != nullptr) std::ofstream(root / "drive_c" / "WINDOWS" / c.iniFile) << c.iniText;
   const std::vector<std::string> env = {"SAVERS_ROOT=" + root.string()};
+  if (c.orumaSet != nullptr &&
+      !RunToEnd({REG_PROGRAM, "add", "HKCU\\Control Panel\\Screen Saver.Oruma", "/v", "Active", "/d", c.orumaSet, "/f"},
+                env)) {
+    state.SkipWithError("the set could not be made active");
+    return;
+  }
   double saver = 0, reference = 0;
   for (auto _ : state) {
     reference = CoreShare(x, {hack, "-root"}, {});
@@ -120,6 +167,6 @@ void BM_SaverAgainstHack(benchmark::State& state) {
   state.counters["hack_core"] = reference;
   state.counters["ratio"] = reference > 0 ? saver / reference : 0;
 }
-BENCHMARK(BM_SaverAgainstHack)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SaverAgainstHack)->DenseRange(0, kCaseCount - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
