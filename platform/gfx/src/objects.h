@@ -92,7 +92,7 @@ template <typename T>
 std::shared_ptr<T> FindObjectAs(HGDIOBJ handle, ObjectKind kind) {
   auto object = FindObject(handle);
   if (!object || object->kind != kind) return nullptr;
-  return std::static_pointer_cast<T>(object);
+  return std::static_pointer_cast<T>(std::move(object));  // moved: no second count of the object
 }
 // Removes the handle; false for unknown handles. Stock objects stay (and report success).
 bool RemoveObject(HGDIOBJ handle);
