@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +14,6 @@
 
 namespace crt {
 namespace {
-
-std::atomic<unsigned int> state{1};
 
 // Files opened with "w": the temporary file each will be renamed from when closed.
 std::mutex pendingMutex;
@@ -47,18 +44,6 @@ std::FILE* OpenExisting(const std::filesystem::path& host, const char* mode) {
 }
 
 }  // namespace
-
-void srand(unsigned int seed) { state.store(seed, std::memory_order_relaxed); }
-
-int rand() {
-  // One atomic step per call, so that threads drawing at once each get a distinct number of
-  // the one sequence.
-  unsigned int current = state.load(std::memory_order_relaxed);
-  unsigned int next;
-  do next = current * 214013u + 2531011u;
-  while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed));
-  return static_cast<int>((next >> 16) & 0x7fff);
-}
 
 std::FILE* fopen(const char* path, const char* mode) {
   if (!path || !mode) {

@@ -1,0 +1,5 @@
+#pragma once
+// The Windows declarations behind "win/commdlg.h".
+
+#include <windows.h>
+#include <commdlg.h>

@@ -1,0 +1,18 @@
+#pragma once
+// The Windows declarations behind "win/dialog.h", and the dialog calls that take a program's
+// registered templates (layer/dialog_templates.h) as in-memory templates.
+
+#include <windows.h>
+
+INT_PTR SaversDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM parameter);
+HWND SaversCreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM parameter);
+
+#ifndef SAVERS_WIN32_BACKEND
+#define DialogBoxParamA SaversDialogBoxParamA
+#define CreateDialogParamA SaversCreateDialogParamA
+#endif
+
+// The id of controls no code refers to, as resource scripts define it.
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

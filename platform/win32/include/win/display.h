@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/display.h".
+
+#include <windows.h>

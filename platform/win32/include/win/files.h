@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/files.h".
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/gdi.h".
+
+#include <windows.h>

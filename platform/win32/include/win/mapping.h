@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/mapping.h".
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/profile.h".
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/resource.h".
+
+#include <windows.h>

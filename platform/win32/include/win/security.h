@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/security.h".
+
+#include <windows.h>

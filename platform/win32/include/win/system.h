@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/system.h".
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/thread.h".
+
+#include <windows.h>

@@ -1,0 +1,4 @@
+#pragma once
+// The Windows declarations behind "win/types.h".
+
+#include <windows.h>

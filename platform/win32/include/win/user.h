@@ -1,0 +1,25 @@
+#pragma once
+// The Windows declarations behind "win/user.h", and the calls that find a program's resources.
+// A program registers its resources at start (layer/resources.h) instead of linking them into
+// the executable; the calls below look there first and then in the module's own resources.
+
+#include <windows.h>
+
+HMENU SaversLoadMenuA(HINSTANCE instance, LPCSTR name);
+HICON SaversLoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR SaversLoadCursorA(HINSTANCE instance, LPCSTR name);
+int SaversLoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+ATOM SaversRegisterClassA(const WNDCLASSA* windowClass);
+ATOM SaversRegisterClassExA(const WNDCLASSEXA* windowClass);
+HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                           int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
+
+#ifndef SAVERS_WIN32_BACKEND
+#define LoadMenuA SaversLoadMenuA
+#define LoadIconA SaversLoadIconA
+#define LoadCursorA SaversLoadCursorA
+#define LoadStringA SaversLoadStringA
+#define RegisterClassA SaversRegisterClassA
+#define RegisterClassExA SaversRegisterClassExA
+#define CreateWindowExA SaversCreateWindowExA
+#endif
