@@ -1,7 +1,7 @@
 // The programs' registered resources: one store, kept in memory, that the Windows calls of
 // either build read (resources.cpp here; platform/win32 on Windows).
 
-#include "layer/resources.h"
+#include "resource_store.h"
 
 #include <cstring>
 #include <map>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "resource_store.h"
+#include "layer/resources.h"
 
 namespace layer::resources {
 namespace {

@@ -3,6 +3,8 @@
 // the table. What is not registered is looked up in the module's own resources.
 
 #define SAVERS_WIN32_BACKEND
+#include "layer/resources.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "layer/dialog_templates.h"
-#include "layer/resources.h"
 #include "win/dialog.h"
 #include "win/user.h"
 
@@ -110,7 +111,8 @@ HICON BuildIcon(std::span<const std::uint8_t> file, bool icon, int hotX, int hot
 }
 
 template <typename Handle>
-Handle Cached(std::map<std::pair<std::string, unsigned>, Handle>& cache, const Name& name, Handle (*make)(const Name&)) {
+Handle Cached(std::map<std::pair<std::string, unsigned>, Handle>& cache, const Name& name,
+              Handle (*make)(const Name&)) {
   static std::mutex lock;
   std::lock_guard guard(lock);
   const auto key = std::make_pair(name.Text(), name.Number());
@@ -222,7 +224,8 @@ INT_PTR CALLBACK StartDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   if (message != WM_INITDIALOG) return FALSE;
   const auto* start = reinterpret_cast<const DialogStart*>(lParam);
   for (const auto& [id, name] : start->data->icons)
-    if (HICON icon = RegisteredIcon(name)) SendDlgItemMessageA(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (HICON icon = RegisteredIcon(name))
+      SendDlgItemMessageA(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(start->proc));
   return start->proc ? start->proc(dialog, WM_INITDIALOG, wParam, start->parameter) : TRUE;
 }
@@ -329,5 +332,6 @@ HWND SaversCreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPR
   const DialogData* data = RegisteredDialog(name);
   if (data == nullptr) return CreateDialogParamA(instance, name, owner, proc, parameter);
   DialogStart start{proc, parameter, data};  // read during the call, in WM_INITDIALOG
-  return CreateDialogIndirectParamA(instance, data->memory.Data(), owner, StartDialog, reinterpret_cast<LPARAM>(&start));
+  return CreateDialogIndirectParamA(instance, data->memory.Data(), owner, StartDialog,
+                                    reinterpret_cast<LPARAM>(&start));
 }
