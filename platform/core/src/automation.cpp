@@ -1,13 +1,14 @@
+// The automation variables, read the same way on every platform (the file writes and the display
+// check are the platform's: automation_posix.cpp, or platform/win32).
+
 #include "layer/automation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include "core/automation_files.h"
 
 namespace layer::automation {
 namespace {
@@ -36,22 +37,12 @@ std::vector<std::string> SplitAnswers(std::string_view all) {
   return out;
 }
 
-// One line appended with a single write to a file opened in append mode, so that lines of
-// several processes and threads never interleave.
 void AppendLine(const char* variable, std::string_view json) {
   auto path = Var(variable);
   if (!path) return;
   std::string line(json);
   line.push_back('\n');
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::fprintf(stderr, "automation: cannot write %s=%s\n", variable, path->c_str());
-    return;
-  }
-  const ssize_t written = ::write(fd, line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size()))
-    std::fprintf(stderr, "automation: short write to %s\n", path->c_str());
-  ::close(fd);
+  if (!AppendWholeLine(*path, line)) std::fprintf(stderr, "automation: cannot write %s=%s\n", variable, path->c_str());
 }
 
 }  // namespace
@@ -72,14 +63,6 @@ bool Unattended() {
 }
 
 bool Scripted() { return Var("SAVERS_ANSWERS").has_value(); }
-
-void RequireDisplay() {
-  if (Var("DISPLAY") || Var("WAYLAND_DISPLAY") || Var("QT_QPA_PLATFORM")) return;
-  std::fprintf(stderr,
-               "%s: no display: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one\n",
-               program_invocation_short_name);
-  std::exit(1);
-}
 
 std::optional<std::string> NextAnswer() {
   std::lock_guard lock(mutex);

@@ -1,0 +1,144 @@
+// What every Windows program of ours sets up before WinMain, from the automation variables:
+// SAVERS_RUN_MS closes its top-level windows after that many milliseconds (as a user closing the
+// main window would), and SAVERS_DUMP writes the controls of each top-level window as it closes,
+// one JSON object a line, in the Linux build's form.
+
+#define SAVERS_WIN32_BACKEND
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "layer/automation.h"
+#include "win/commctrl.h"
+#include "win/user.h"
+
+namespace {
+
+namespace automation = layer::automation;
+
+std::string WindowText(HWND window) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+// The control's kind as the Linux build names it; null for a window that is no control.
+const char* KindOf(const std::string& className, LONG style) {
+  if (className == "BUTTON") {
+    switch (style & BS_TYPEMASK) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE: return "checkbox";
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return "radio";
+      case BS_GROUPBOX: return "groupbox";
+      case BS_DEFPUSHBUTTON: return "defbutton";
+      default: return "button";
+    }
+  }
+  if (className == "EDIT") return "edit";
+  if (className == "STATIC") return (style & SS_TYPEMASK) == SS_ICON ? "icon" : "static";
+  if (className == "LISTBOX") return "listbox";
+  if (className == "COMBOBOX") return "combobox";
+  if (className == "MSCTLS_TRACKBAR32") return "trackbar";
+  if (className == "MSCTLS_UPDOWN32") return "updown";
+  if (className == "SYSTABCONTROL32") return "tab";
+  return nullptr;
+}
+
+// The items of a list or combo box, and its selection.
+std::vector<std::string> Items(HWND control, const std::string& className, LRESULT* selection) {
+  const bool list = className == "LISTBOX";
+  const UINT count = list ? LB_GETCOUNT : CB_GETCOUNT, length = list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN,
+             get = list ? LB_GETTEXT : CB_GETLBTEXT;
+  std::vector<std::string> items;
+  const LRESULT n = SendMessageA(control, count, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::string text(static_cast<std::size_t>(SendMessageA(control, length, static_cast<WPARAM>(i), 0)) + 1, '\0');
+    const LRESULT got = SendMessageA(control, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    items.push_back(std::move(text));
+  }
+  *selection = SendMessageA(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+  return items;
+}
+
+struct DumpContext {
+  std::string title;
+};
+
+BOOL CALLBACK DumpChild(HWND child, LPARAM context) {
+  const auto* dump = reinterpret_cast<const DumpContext*>(context);
+  const std::string className = ClassOf(child);
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  const char* kind = KindOf(className, style);
+  if (kind == nullptr) return TRUE;
+  LRESULT selection = -1;
+  std::vector<std::string> items;
+  if (className == "LISTBOX" || className == "COMBOBOX") items = Items(child, className, &selection);
+  const std::string k(kind);
+  const bool checkable = k == "checkbox" || k == "radio";
+  automation::Dump(automation::JsonRecord()
+                       .Text("window", dump->title)
+                       .Number("id", GetDlgCtrlID(child))
+                       .Text("kind", kind)
+                       .Text("text", WindowText(child))
+                       .Flag("enabled", IsWindowEnabled(child) != FALSE)
+                       .Flag("visible", (style & WS_VISIBLE) != 0)
+                       .Flag("checked", checkable && SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                       .Texts("items", items)
+                       .Number("selection", static_cast<long long>(selection))
+                       .Line());
+  return TRUE;
+}
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (message->message == WM_DESTROY && !(GetWindowLongA(message->hwnd, GWL_STYLE) & WS_CHILD)) {
+      DumpContext dump{WindowText(message->hwnd)};
+      EnumChildWindows(message->hwnd, DumpChild, reinterpret_cast<LPARAM>(&dump));
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CALLBACK CloseTopLevel(HWND window, LPARAM) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+DWORD WINAPI CloseAfter(LPVOID milliseconds) {
+  Sleep(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(milliseconds)));
+  EnumWindows(CloseTopLevel, 0);
+  return 0;
+}
+
+struct ProgramStart {
+  ProgramStart() {
+    InitCommonControls();
+    if (automation::Var("SAVERS_DUMP")) SetWindowsHookExA(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
+    if (auto ms = automation::Var("SAVERS_RUN_MS")) {
+      const auto wait = static_cast<ULONG_PTR>(std::strtoul(ms->c_str(), nullptr, 10));
+      if (HANDLE thread = CreateThread(nullptr, 0, CloseAfter, reinterpret_cast<LPVOID>(wait), 0, nullptr))
+        CloseHandle(thread);
+    }
+  }
+};
+
+const ProgramStart start;
+
+}  // namespace

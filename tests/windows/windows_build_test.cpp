@@ -1,0 +1,285 @@
+// The Windows build under Wine, on a private X server and in a fresh prefix, against the Linux
+// build in a fresh root: the same arguments, files, registry values and scripted answers give
+// the same listing, the same message boxes and the same changes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avd_writer.h"
+#include "program.h"
+#include "test_root.h"
+#include "xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The Windows programs: SAVERS_WINDOWS_BIN (scripts/test sets it), else the default build folder.
+fs::path WindowsBin() {
+  const char* bin = std::getenv("SAVERS_WINDOWS_BIN");
+  return bin != nullptr && *bin != '\0' ? fs::path(bin) : fs::path(WINDOWS_BIN);
+}
+
+fs::path Wine() {
+  for (const char* candidate : {"/usr/lib/wine/wine64", "/usr/bin/wine64", "/usr/bin/wine"})
+    if (fs::exists(candidate)) return candidate;
+  return {};
+}
+
+// A path of this machine as Wine's programs name it.
+std::string OnDriveZ(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+// One machine the programs run on: drive C, its Windows and system folders, its registry tool.
+class Machine {
+ public:
+  virtual ~Machine() = default;
+  virtual fs::path C(const std::string& relative) const = 0;
+  virtual fs::path WindowsFolder() const = 0;
+  virtual fs::path SystemFolder() const = 0;
+  // Runs a program of this machine to its end, in `folder` (a folder of drive C) when given.
+  virtual support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                                     const std::optional<std::string>& answers = {}, std::optional<int> runMs = {},
+                                     const std::string& folder = "") const = 0;
+  virtual fs::path Program(const std::string& name) const = 0;
+
+  int Reg(const std::vector<std::string>& args) const { return Run("reg", args).exitCode; }
+  bool KeyExists(const std::string& key, const std::string& value = "") const {
+    std::vector<std::string> args = {"query", key};
+    if (!value.empty()) args.insert(args.end(), {"/v", value});
+    return Reg(args) == 0;
+  }
+};
+
+class LinuxRoot : public Machine {
+ public:
+  explicit LinuxRoot(fs::path root) : root_(std::move(root)) { fs::create_directories(SystemFolder()); }
+  fs::path C(const std::string& relative) const override { return root_ / "drive_c" / relative; }
+  fs::path WindowsFolder() const override { return C("WINDOWS"); }
+  fs::path SystemFolder() const override { return C("WINDOWS/SYSTEM"); }
+  fs::path Program(const std::string& name) const override {
+    if (name == "AVDVIEW") return AVDVIEW_EXE;
+    if (name == "UnInstall") return UNINSTALL_PROGRAM;
+    if (name == "QuorSetup") return QUORSETUP_PROGRAM;
+    return REG_PROGRAM;
+  }
+  support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                             const std::optional<std::string>& answers, std::optional<int> runMs,
+                             const std::string& folder) const override {
+    return support::RunProgram({.program = Program(program),
+                                .args = args,
+                                .folder = folder.empty() ? fs::path() : C(folder),
+                                .env = {{"SAVERS_ROOT", root_.string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+                                .answers = answers,
+                                .runMs = runMs});
+  }
+
+ private:
+  fs::path root_;
+};
+
+class WinePrefix : public Machine {
+ public:
+  explicit WinePrefix(fs::path prefix) : prefix_(std::move(prefix)), logs_(prefix_.parent_path() / "logs") {
+    fs::create_directories(logs_);
+    // A new prefix: Wine makes its drive C and registry at the first start.
+    booted_ = support::RunProgram({.program = Wine(), .args = {"wineboot", "-i"}, .env = Env(), .logs = false,
+                                   .timeoutMs = 240000})
+                  .exitCode == 0;
+  }
+  bool Booted() const { return booted_; }
+  fs::path C(const std::string& relative) const override { return prefix_ / "drive_c" / relative; }
+  fs::path WindowsFolder() const override { return C("windows"); }
+  fs::path SystemFolder() const override { return C("windows/system32"); }
+  fs::path Program(const std::string& name) const override {
+    return name == "reg" ? fs::path("reg") : WindowsBin() / (name + ".EXE");
+  }
+  support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                             const std::optional<std::string>& answers, std::optional<int> runMs,
+                             const std::string& folder) const override {
+    std::vector<std::string> wineArgs = {Program(program).string()};
+    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+    const fs::path uiLog = logs_ / ("ui" + std::to_string(++runs_) + ".jsonl");
+    const fs::path dump = logs_ / ("dump" + std::to_string(runs_) + ".jsonl");
+    auto env = Env();
+    env["SAVERS_UI_LOG"] = OnDriveZ(uiLog);
+    env["SAVERS_DUMP"] = OnDriveZ(dump);
+    return support::RunProgram({.program = Wine(),
+                                .args = wineArgs,
+                                .folder = folder.empty() ? fs::path() : C(folder),  // Wine starts it in C:\<folder>
+                                .env = env,
+                                .answers = answers,
+                                .runMs = runMs,
+                                .uiLogFile = uiLog,
+                                .dumpFile = dump,
+                                .timeoutMs = 120000});
+  }
+
+ private:
+  std::map<std::string, std::string> Env() const {
+    return {{"WINEPREFIX", prefix_.string()}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+  }
+  fs::path prefix_, logs_;
+  bool booted_ = false;
+  mutable int runs_ = 0;
+};
+
+class WindowsBuild : public FreshRoot {
+ protected:
+  void SetUp() override {
+    FreshRoot::SetUp();
+    if (Wine().empty()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+    if (!fs::exists(WindowsBin() / "AVDVIEW.EXE")) GTEST_SKIP() << "no Windows build: scripts/build --windows";
+    ASSERT_TRUE(x_.Start("1024x768x24")) << "no Xvfb";
+    linux_ = std::make_unique<LinuxRoot>(dir() / "root");
+    wine_ = std::make_unique<WinePrefix>(dir() / "prefix");
+    ASSERT_TRUE(wine_->Booted()) << "wineboot failed";
+  }
+
+  // Both machines, the Linux one first.
+  std::vector<const Machine*> Both() const { return {linux_.get(), wine_.get()}; }
+
+  Xvfb x_;
+  std::unique_ptr<LinuxRoot> linux_;
+  std::unique_ptr<WinePrefix> wine_;
+};
+
+TEST_F(WindowsBuild, AvdViewListsACatalogueAsTheLinuxBuildDoes) {
+  std::vector<std::string> listings;
+  for (const Machine* m : Both()) {
+    ASSERT_TRUE(avdsample::WriteWholeFile(m->C("discs.avd").string(), avdsample::SampleCatalogue(7, 4)));
+    const auto run = m->Run("AVDVIEW", {"C:\\discs.avd"}, {}, 1500);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto listing = run.dump.Last("", {{"id", 700}, {"window", "AVDVIEW Application"}});
+    ASSERT_TRUE(listing) << "no listing in the dump";
+    listings.push_back(support::Latin1(*listing, "text"));
+  }
+  EXPECT_NE(listings[0].find("7 CDs in File"), std::string::npos) << listings[0];
+  EXPECT_EQ(listings[1], listings[0]);
+}
+
+// A machine where the palette saver was installed: its files in the system and Windows folders,
+// on the desktop and in the startup folder, its settings, its file type; and things of others.
+void PrepareInstalledSaver(const Machine& m) {
+  const auto touch = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  };
+  for (const char* name : {"Oruma.SCR", "Skedo.EXE", "Cyclic32.SCR", "Other.SCR"}) touch(m.SystemFolder() / name);
+  for (const char* name : {"Star16.SCR", "Keep.TXT"}) touch(m.WindowsFolder() / name);
+  touch(m.C("Desk/ORMX.EXE"));
+  touch(m.C("Desk/ORMX - Saved Settings/Calm.ORU"));
+  touch(m.C("Start/Skedo.EXE"));
+  const std::string folders = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const std::string userFolders =
+      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  const std::vector<std::vector<std::string>> values = {
+      {"add", "HKCU\\Control Panel\\Screen Saver.Oruma", "/v", "Active", "/d", "[D] Star", "/f"},
+      {"add", "HKCU\\Control Panel\\Screen Saver.Oruma\\Saved\\Calm", "/v", "Speed", "/d", "3", "/f"},
+      {"add", "HKCU\\Control Panel\\Screen Saver.Other", "/v", "Active", "/d", "x", "/f"},
+      {"add", folders, "/v", "Desktop", "/d", "C:\\Desk", "/f"},
+      {"add", folders, "/v", "Startup", "/d", "C:\\Start", "/f"},
+      // The shell keeps "Shell Folders" in step with these, as Windows does.
+      {"add", userFolders, "/v", "Desktop", "/t", "REG_EXPAND_SZ", "/d", "C:\\Desk", "/f"},
+      {"add", userFolders, "/v", "Startup", "/t", "REG_EXPAND_SZ", "/d", "C:\\Start", "/f"},
+      {"add", "HKCR\\.ORU", "/ve", "/d", "Oruma", "/f"},
+      {"add", "HKCR\\Oruma\\shell\\open\\command", "/ve", "/d", "ORMX.EXE %1", "/f"},
+  };
+  for (const auto& args : values) ASSERT_EQ(m.Reg(args), 0) << args[1];
+}
+
+// What UnInstall may have changed, as one text to compare across the machines.
+std::string Survivors(const Machine& m) {
+  std::string out;
+  const auto file = [&](const std::string& label, const fs::path& path) {
+    out += label + (fs::exists(path) ? " kept\n" : " gone\n");
+  };
+  for (const char* name : {"Oruma.SCR", "Skedo.EXE", "Cyclic32.SCR", "Other.SCR"})
+    file(std::string("system/") + name, m.SystemFolder() / name);
+  for (const char* name : {"Star16.SCR", "Keep.TXT"}) file(std::string("windows/") + name, m.WindowsFolder() / name);
+  for (const char* path : {"Desk/ORMX.EXE", "Desk/ORMX - Saved Settings", "Start/Skedo.EXE"}) file(path, m.C(path));
+  for (const char* key : {"HKCU\\Control Panel\\Screen Saver.Oruma", "HKCU\\Control Panel\\Screen Saver.Other",
+                          "HKCR\\.ORU", "HKCR\\Oruma"})
+    out += std::string(key) + (m.KeyExists(key) ? " kept\n" : " gone\n");
+  return out;
+}
+
+// The boxes of a run, a line each: caption, text, buttons, icon and answer.
+std::string Boxes(const support::ProgramResult& run) {
+  std::string out;
+  for (const auto& box : run.uiLog.All("messagebox"))
+    out += support::Latin1(box, "caption") + " | " + support::Latin1(box, "text") + " | " +
+           support::Latin1(box, "buttons") + " | " + support::Latin1(box, "icon") + " | " +
+           support::Latin1(box, "answer") + "\n";
+  return out;
+}
+
+TEST_F(WindowsBuild, UnInstallAsksAndRemovesAsTheLinuxBuildDoes) {
+  std::vector<std::string> afterNo, afterYes, boxes;
+  for (const Machine* m : Both()) {
+    PrepareInstalledSaver(*m);
+    const auto no = m->Run("UnInstall", {}, "no");
+    EXPECT_EQ(no.exitCode, 0) << no.err;
+    afterNo.push_back(Survivors(*m));
+    const auto yes = m->Run("UnInstall", {}, "yes,ok");
+    afterYes.push_back(Survivors(*m));
+    boxes.push_back(Boxes(no) + Boxes(yes));
+  }
+  EXPECT_EQ(afterNo[0].find("gone"), std::string::npos) << afterNo[0];
+  EXPECT_NE(afterYes[0].find("system/Oruma.SCR gone"), std::string::npos) << afterYes[0];
+  EXPECT_NE(afterYes[0].find("system/Other.SCR kept"), std::string::npos) << afterYes[0];
+  EXPECT_EQ(afterNo[1], afterNo[0]);
+  EXPECT_EQ(afterYes[1], afterYes[0]);
+  EXPECT_EQ(boxes[0],
+            "UnInstall | Are you sure you want to UnInstall the Orumatic Screen Saver from your system? | yesno | "
+            "question | no\n"
+            "UnInstall | Are you sure you want to UnInstall the Orumatic Screen Saver from your system? | yesno | "
+            "question | yes\n"
+            "Uninstall Complete | The Orumatic Screen Saver has been UnInstalled. | ok | information | ok\n");
+  EXPECT_EQ(boxes[1], boxes[0]);
+}
+
+TEST_F(WindowsBuild, QuorSetupInstallsAndRemovesAsTheLinuxBuildDoes) {
+  std::vector<std::string> installed, removed, boxes;
+  for (const Machine* m : Both()) {
+    for (const auto& [name, text] : {std::pair{"QUOR30.scr", "saver v1"}, std::pair{"QUOR30.hlp", "help v1"}}) {
+      fs::create_directories(m->C("Dist"));
+      std::ofstream(m->C("Dist") / name) << text;
+    }
+    std::ofstream(m->SystemFolder() / "quor30.dat") << "population";
+    const auto state = [&] {
+      std::string out;
+      for (const char* name : {"Quor30.scr", "Quorvel 3.hlp", "quor30.dat"}) {
+        const fs::path file = m->SystemFolder() / name;
+        out += std::string(name) + ": " + (fs::exists(file) ? support::ReadText(file) : "<none>") + "\n";
+      }
+      return out;
+    };
+    const auto install = m->Run("QuorSetup", {}, "yes", {}, "Dist");
+    EXPECT_EQ(install.exitCode, 0) << install.err;
+    installed.push_back(state());
+    const auto remove = m->Run("QuorSetup", {"/u"}, "yes", {}, "Dist");
+    removed.push_back(state());
+    boxes.push_back(Boxes(install) + Boxes(remove));
+  }
+  EXPECT_EQ(installed[0], "Quor30.scr: saver v1\nQuorvel 3.hlp: help v1\nquor30.dat: population\n");
+  EXPECT_EQ(removed[0], "Quor30.scr: <none>\nQuorvel 3.hlp: <none>\nquor30.dat: <none>\n");
+  EXPECT_EQ(installed[1], installed[0]);
+  EXPECT_EQ(removed[1], removed[0]);
+  EXPECT_NE(boxes[0].find("Quorvel 3.0 has been uninstalled."), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[1], boxes[0]);
+}
+
+}  // namespace
