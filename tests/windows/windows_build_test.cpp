@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "avd_writer.h"
 #include "program.h"
 #include "test_root.h"
+#include "wait.h"
+#include "x_screen.h"
 #include "xvfb.h"
 
 namespace fs = std::filesystem;
@@ -49,10 +52,22 @@ class Machine {
   virtual fs::path C(const std::string& relative) const = 0;
   virtual fs::path WindowsFolder() const = 0;
   virtual fs::path SystemFolder() const = 0;
-  // Runs a program of this machine to its end, in `folder` (a folder of drive C) when given.
-  virtual support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
-                                     const std::optional<std::string>& answers = {}, std::optional<int> runMs = {},
-                                     const std::string& folder = "") const = 0;
+  // How a program of this machine is run, in `folder` (a folder of drive C) when given.
+  virtual support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
+                                   const std::optional<std::string>& answers, std::optional<int> runMs,
+                                   const std::string& folder) const = 0;
+  // Runs it to its end, or starts it.
+  support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
+                             const std::optional<std::string>& answers = {}, std::optional<int> runMs = {},
+                             const std::string& folder = "") const {
+    return support::RunProgram(Spec(program, args, answers, runMs, folder));
+  }
+  std::unique_ptr<support::RunningProgram> Start(const std::string& program, const std::vector<std::string>& args,
+                                                 std::map<std::string, std::string> env = {}) const {
+    support::ProgramRun run = Spec(program, args, {}, {}, "");
+    for (auto& [name, value] : env) run.env[name] = value;
+    return std::make_unique<support::RunningProgram>(std::move(run));
+  }
   virtual fs::path Program(const std::string& name) const = 0;
 
   int Reg(const std::vector<std::string>& args) const { return Run("reg", args).exitCode; }
@@ -73,17 +88,18 @@ class LinuxRoot : public Machine {
     if (name == "AVDVIEW") return AVDVIEW_EXE;
     if (name == "UnInstall") return UNINSTALL_PROGRAM;
     if (name == "QuorSetup") return QUORSETUP_PROGRAM;
+    if (name == "Quor30") return QUOR30_PROGRAM;
     return REG_PROGRAM;
   }
-  support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
-                             const std::optional<std::string>& answers, std::optional<int> runMs,
-                             const std::string& folder) const override {
-    return support::RunProgram({.program = Program(program),
-                                .args = args,
-                                .folder = folder.empty() ? fs::path() : C(folder),
-                                .env = {{"SAVERS_ROOT", root_.string()}, {"QT_QPA_PLATFORM", "offscreen"}},
-                                .answers = answers,
-                                .runMs = runMs});
+  support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
+                           const std::optional<std::string>& answers, std::optional<int> runMs,
+                           const std::string& folder) const override {
+    return {.program = Program(program),
+            .args = args,
+            .folder = folder.empty() ? fs::path() : C(folder),
+            .env = {{"SAVERS_ROOT", root_.string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+            .answers = answers,
+            .runMs = runMs};
   }
 
  private:
@@ -95,8 +111,8 @@ class WinePrefix : public Machine {
   explicit WinePrefix(fs::path prefix) : prefix_(std::move(prefix)), logs_(prefix_.parent_path() / "logs") {
     fs::create_directories(logs_);
     // A new prefix: Wine makes its drive C and registry at the first start.
-    booted_ = support::RunProgram({.program = Wine(), .args = {"wineboot", "-i"}, .env = Env(), .logs = false,
-                                   .timeoutMs = 240000})
+    booted_ = support::RunProgram(
+                  {.program = Wine(), .args = {"wineboot", "-i"}, .env = Env(), .logs = false, .timeoutMs = 240000})
                   .exitCode == 0;
   }
   bool Booted() const { return booted_; }
@@ -104,11 +120,13 @@ class WinePrefix : public Machine {
   fs::path WindowsFolder() const override { return C("windows"); }
   fs::path SystemFolder() const override { return C("windows/system32"); }
   fs::path Program(const std::string& name) const override {
-    return name == "reg" ? fs::path("reg") : WindowsBin() / (name + ".EXE");
+    if (name == "reg") return "reg";
+    if (name == "Quor30") return WindowsBin() / "Quor30.scr";
+    return WindowsBin() / (name + ".EXE");
   }
-  support::ProgramResult Run(const std::string& program, const std::vector<std::string>& args,
-                             const std::optional<std::string>& answers, std::optional<int> runMs,
-                             const std::string& folder) const override {
+  support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
+                           const std::optional<std::string>& answers, std::optional<int> runMs,
+                           const std::string& folder) const override {
     std::vector<std::string> wineArgs = {Program(program).string()};
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
     const fs::path uiLog = logs_ / ("ui" + std::to_string(++runs_) + ".jsonl");
@@ -116,15 +134,15 @@ class WinePrefix : public Machine {
     auto env = Env();
     env["SAVERS_UI_LOG"] = OnDriveZ(uiLog);
     env["SAVERS_DUMP"] = OnDriveZ(dump);
-    return support::RunProgram({.program = Wine(),
-                                .args = wineArgs,
-                                .folder = folder.empty() ? fs::path() : C(folder),  // Wine starts it in C:\<folder>
-                                .env = env,
-                                .answers = answers,
-                                .runMs = runMs,
-                                .uiLogFile = uiLog,
-                                .dumpFile = dump,
-                                .timeoutMs = 120000});
+    return {.program = Wine(),
+            .args = wineArgs,
+            .folder = folder.empty() ? fs::path() : C(folder),  // Wine starts it in C:\<folder>
+            .env = env,
+            .answers = answers,
+            .runMs = runMs,
+            .uiLogFile = uiLog,
+            .dumpFile = dump,
+            .timeoutMs = 120000};
   }
 
  private:
@@ -183,8 +201,7 @@ void PrepareInstalledSaver(const Machine& m) {
   touch(m.C("Desk/ORMX - Saved Settings/Calm.ORU"));
   touch(m.C("Start/Skedo.EXE"));
   const std::string folders = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-  const std::string userFolders =
-      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  const std::string userFolders = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   const std::vector<std::vector<std::string>> values = {
       {"add", "HKCU\\Control Panel\\Screen Saver.Oruma", "/v", "Active", "/d", "[D] Star", "/f"},
       {"add", "HKCU\\Control Panel\\Screen Saver.Oruma\\Saved\\Calm", "/v", "Speed", "/d", "3", "/f"},
@@ -280,6 +297,59 @@ TEST_F(WindowsBuild, QuorSetupInstallsAndRemovesAsTheLinuxBuildDoes) {
   EXPECT_EQ(removed[1], removed[0]);
   EXPECT_NE(boxes[0].find("Quorvel 3.0 has been uninstalled."), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[1], boxes[0]);
+}
+
+// A seeded run of as many frames is the same world on both builds: the same population file.
+TEST_F(WindowsBuild, Quor30SeededRunSavesTheSamePopulationAsTheLinuxBuild) {
+  std::vector<std::string> populations;
+  for (const Machine* m : Both()) {
+    auto saver = m->Start("Quor30", {"/s"}, {{"SAVERS_SEED", "7"}, {"SAVERS_RUN_FRAMES", "60"}});
+    const auto run = saver->Wait();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path file = m->SystemFolder() / "quor30.dat";
+    ASSERT_TRUE(fs::exists(file));
+    populations.push_back(support::ReadText(file));
+  }
+  EXPECT_EQ(populations[0].size(), 4u + 20u * 534u);
+  EXPECT_TRUE(populations[1] == populations[0]) << "the Windows build's population differs";
+}
+
+// The screen's pixels in a coarse grid, to see a picture change.
+std::vector<std::uint32_t> Glance(const XScreen& screen) {
+  std::vector<std::uint32_t> grid;
+  const auto all = screen.Pixels(0, 0, 1024, 768);
+  for (std::size_t i = 0; i < all.size(); i += 97) grid.push_back(all[i]);
+  return grid;
+}
+
+bool Uniform(const std::vector<std::uint32_t>& pixels) {
+  return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels.front(); });
+}
+
+// The viewable top-level window that covers the screen, or 0.
+unsigned long CoveringWindow(const XScreen& screen) {
+  for (const XWindowNode& w : screen.Tree(1).children)
+    if (w.viewable && w.width >= 1024 && w.height >= 768) return w.id;
+  return 0;
+}
+
+// Quor30's mouse feeds the biots; a key ends it.
+TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
+  XScreen screen;
+  ASSERT_TRUE(screen.Open());
+  screen.MovePointer(512, 384);
+  auto saver = wine_->Start("Quor30", {"/s"});
+  std::vector<std::uint32_t> first;
+  ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
+  EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
+  ASSERT_TRUE(saver->Running());
+  const unsigned long window = CoveringWindow(screen);
+  ASSERT_NE(window, 0u) << "no window covers the screen";
+  screen.PressSpace(window);
+  const auto run = saver->Wait(30000);
+  ASSERT_TRUE(run.ended) << "a key did not end the saver";
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fs::file_size(wine_->SystemFolder() / "quor30.dat"), 4u + 20u * 534u);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ bool AppendWholeLine(const std::string& path, std::string_view line) {
   if (fd < 0) return false;
   const ssize_t written = ::write(fd, line.data(), line.size());
   ::close(fd);
-  if (written != static_cast<ssize_t>(line.size())) std::fprintf(stderr, "automation: short write to %s\n", path.c_str());
+  if (written != static_cast<ssize_t>(line.size()))
+    std::fprintf(stderr, "automation: short write to %s\n", path.c_str());
   return true;
 }
 

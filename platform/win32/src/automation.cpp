@@ -2,8 +2,9 @@
 // logged to SAVERS_UI_LOG as on Linux.
 
 #define SAVERS_WIN32_BACKEND
-#include "core/automation_files.h"
 #include "layer/automation.h"
+
+#include "core/automation_files.h"
 #include "message_box_script.h"
 #include "win/user.h"
 

@@ -1,7 +1,7 @@
 // What every Windows program of ours sets up before WinMain, from the automation variables:
-// SAVERS_RUN_MS closes its top-level windows after that many milliseconds (as a user closing the
-// main window would), and SAVERS_DUMP writes the controls of each top-level window as it closes,
-// one JSON object a line, in the Linux build's form.
+// SAVERS_RUN_MS ends it after that many milliseconds (a saver as after a key press, another
+// program as a user closing its main window would), and SAVERS_DUMP writes the controls of each top-level window as it
+// closes, one JSON object a line, in the Linux build's form.
 
 #define SAVERS_WIN32_BACKEND
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layer/automation.h"
+#include "saver_state.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -113,17 +114,9 @@ LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL CALLBACK CloseTopLevel(HWND window, LPARAM) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
-    PostMessageA(window, WM_CLOSE, 0, 0);
-  return TRUE;
-}
-
 DWORD WINAPI CloseAfter(LPVOID milliseconds) {
   Sleep(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(milliseconds)));
-  EnumWindows(CloseTopLevel, 0);
+  layer::win32::EndAsAUserWould();
   return 0;
 }
 
