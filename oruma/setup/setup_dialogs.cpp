@@ -50,7 +50,6 @@ const DialogItem ConfigureItems[] = {
 
 // The classic open dialog reduced to a folder choice: the file name and file type controls
 // are there but hidden.
-constexpr int stc1 = 0x0440;
 const DialogItem FolderItems[] = {
     {"STATIC", Text, 6, 6, 92, 9, IDC_STATIC, "&Folders:"},
     {"STATIC", Text | SS_NOPREFIX, 6, 18, 92, 9, stc1, ""},

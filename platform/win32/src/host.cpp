@@ -1,22 +1,27 @@
 // The host calls the savers make on Windows: frame pacing, frame counting and the saver window.
 
 #define SAVERS_WIN32_BACKEND
+#include "layer/host.h"
+
 #include <atomic>
 #include <cstdlib>
 
 #include "layer/automation.h"
-#include "layer/host.h"
 #include "saver_state.h"
 
 namespace layer::host {
 namespace {
 
 std::atomic<HWND> saverWindow{nullptr};
+std::atomic<gfx::DisplayKind> displayKind{gfx::DisplayKind::TrueColor};
 std::atomic<long> framesLeft{-1};  // SAVERS_RUN_FRAMES still to go; -1: not counted
 
 }  // namespace
 
 bool Automated() { return automation::Scripted(); }
+
+void SetDisplayKind(gfx::DisplayKind kind) { displayKind = kind; }
+gfx::DisplayKind CurrentDisplayKind() { return displayKind.load(); }
 
 bool Unpaced() { return automation::Var("SAVERS_UNPACED").value_or("") == "1"; }
 

@@ -321,6 +321,26 @@ HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
   return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
 }
 
+namespace {
+
+bool IsDialogLong(HWND window, int index) {
+  if (index != DWLP_MSGRESULT && index != DWLP_USER) return false;
+  char name[8] = {};
+  return GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0;
+}
+
+}  // namespace
+
+LONG_PTR SaversGetWindowLongA(HWND window, int index) {
+  if (IsDialogLong(window, index)) return GetWindowLongPtrA(window, index);
+  return GetWindowLongA(window, index);
+}
+
+LONG_PTR SaversSetWindowLongA(HWND window, int index, LONG_PTR value) {
+  if (IsDialogLong(window, index)) return SetWindowLongPtrA(window, index, value);
+  return SetWindowLongA(window, index, static_cast<LONG>(value));
+}
+
 INT_PTR SaversDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM parameter) {
   const DialogData* data = RegisteredDialog(name);
   if (data == nullptr) return DialogBoxParamA(instance, name, owner, proc, parameter);

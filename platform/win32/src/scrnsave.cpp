@@ -4,13 +4,14 @@
 // 64-bit programs.)
 
 #define SAVERS_WIN32_BACKEND
+#include "win/scrnsave.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "layer/host.h"
 #include "win/dialog.h"
-#include "win/scrnsave.h"
 #include "win/user.h"
 
 HINSTANCE hMainInstance = nullptr;
@@ -33,30 +34,37 @@ constexpr int kMouseSlack = 4;
 POINT startPointer{};
 bool pointerKnown = false;
 
-enum class Mode { Saver, Preview, Configure, Password };
+using layer::host::SaverCommand;
+using layer::host::SaverMode;
 
-struct Command {
-  Mode mode = Mode::Configure;
-  HWND parent = nullptr;
-};
+SaverCommand command;
 
 // "/s", "-S", "/p 1234", "/c:1234", "/a 1234"; nothing at all configures, as Windows does.
-Command ReadCommand(const char* line) {
-  Command command;
+SaverCommand ReadCommand(const char* line) {
+  SaverCommand read;
   while (*line == ' ' || *line == '\t') ++line;
-  if (*line != '/' && *line != '-') return command;
+  if (*line != '/' && *line != '-') return read;
   const char which = static_cast<char>(std::tolower(static_cast<unsigned char>(line[1])));
   const char* rest = line + 2;
   while (*rest == ':' || *rest == ' ' || *rest == '\t') ++rest;
-  command.parent = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoull(rest, nullptr, 10)));
+  if (*rest >= '0' && *rest <= '9') read.window = std::strtoull(rest, nullptr, 10);
+  read.named = true;
   switch (which) {
-    case 's': command.mode = Mode::Saver; break;
+    case 's': read.mode = SaverMode::Run; break;
     case 'p':
-    case 'l': command.mode = Mode::Preview; break;
-    case 'a': command.mode = Mode::Password; break;
-    default: command.mode = Mode::Configure; break;
+    case 'l': read.mode = SaverMode::Preview; break;
+    case 'a': read.mode = SaverMode::Password; break;
+    case 'c': read.mode = SaverMode::Configure; break;
+    default:
+      read.mode = SaverMode::Configure;
+      read.named = false;
+      break;
   }
-  return command;
+  return read;
+}
+
+HWND WindowOf(const SaverCommand& c) {
+  return c.window ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*c.window)) : nullptr;
 }
 
 void EndSaver(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
@@ -66,7 +74,7 @@ INT_PTR CALLBACK ConfigureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   return ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
 }
 
-int RunWindow(const Command& command) {
+int RunWindow() {
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
   windowClass.lpfnWndProc = ScreenSaverProc;
@@ -77,13 +85,14 @@ int RunWindow(const Command& command) {
   if (!RegisterClassA(&windowClass)) return 1;
 
   HWND window = nullptr;
-  if (command.mode == Mode::Preview) {
-    if (!IsWindow(command.parent)) return 1;
+  if (command.mode == SaverMode::Preview) {
+    HWND parent = WindowOf(command);
+    if (!IsWindow(parent)) return 1;
     fChildPreview = TRUE;
     RECT area{};
-    GetClientRect(command.parent, &area);
-    window = CreateWindowExA(0, windowClass.lpszClassName, szName, WS_CHILD | WS_VISIBLE, 0, 0, area.right,
-                             area.bottom, command.parent, nullptr, hMainInstance, nullptr);
+    GetClientRect(parent, &area);
+    window = CreateWindowExA(0, windowClass.lpszClassName, szName, WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom,
+                             parent, nullptr, hMainInstance, nullptr);
   } else {
     const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -112,9 +121,7 @@ int RunWindow(const Command& command) {
 LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!fChildPreview) {
     switch (msg) {
-      case WM_SETCURSOR:
-        SetCursor(nullptr);
-        return TRUE;
+      case WM_SETCURSOR: SetCursor(nullptr); return TRUE;
       case WM_MOUSEMOVE: {
         POINT now{};
         GetCursorPos(&now);
@@ -130,9 +137,7 @@ LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
       case WM_SYSKEYDOWN:
       case WM_LBUTTONDOWN:
       case WM_MBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-        EndSaver(hWnd);
-        return 0;
+      case WM_RBUTTONDOWN: EndSaver(hWnd); return 0;
       case WM_ACTIVATEAPP:
         if (wParam == FALSE) EndSaver(hWnd);
         break;
@@ -151,16 +156,18 @@ LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   hMainInstance = instance;
+  command = ReadCommand(commandLine != nullptr ? commandLine : "");
   ScreenSaverStartup();
   SaversLoadStringA(instance, IDS_DESCRIPTION, szName, sizeof szName);
   SaversLoadStringA(instance, idsAppName, szAppName, sizeof szAppName);
-  const Command command = ReadCommand(commandLine != nullptr ? commandLine : "");
-  if (command.mode == Mode::Password) return 0;  // no password of its own
-  if (command.mode == Mode::Configure) {
+  if (command.mode == SaverMode::Password) return 0;  // no password of its own
+  if (command.mode == SaverMode::Configure) {
     if (!RegisterDialogClasses(instance)) return 1;
-    HWND owner = IsWindow(command.parent) ? command.parent : GetForegroundWindow();
-    return static_cast<int>(SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner,
-                                                  ConfigureProc, 0));
+    HWND owner = IsWindow(WindowOf(command)) ? WindowOf(command) : GetForegroundWindow();
+    return static_cast<int>(
+        SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner, ConfigureProc, 0));
   }
-  return RunWindow(command);
+  return RunWindow();
 }
+
+const layer::host::SaverCommand& layer::host::SaverCommandLine() { return command; }

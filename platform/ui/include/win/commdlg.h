@@ -71,6 +71,7 @@ inline constexpr int lst2 = 0x0461;
 inline constexpr int cmb1 = 0x0470;
 inline constexpr int cmb2 = 0x0471;
 inline constexpr int chx1 = 0x0410;
+inline constexpr int stc1 = 0x0440;
 inline constexpr int stc2 = 0x0441;
 inline constexpr int stc3 = 0x0442;
 inline constexpr int pshHelp = 0x040E;

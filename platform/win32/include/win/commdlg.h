@@ -5,4 +5,5 @@
 // clang-format off
 #include <windows.h>
 #include <commdlg.h>
+#include <dlgs.h>
 // clang-format on

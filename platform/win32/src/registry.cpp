@@ -1,0 +1,81 @@
+// Registry transactions on Windows, through the kernel's transaction manager: the keys a
+// program reaches from a root key inside RunRegistryTransaction are opened in the transaction,
+// which commits when the body returns ERROR_SUCCESS and is rolled back otherwise (or when the
+// process dies first). Where the system offers no transactions, the body runs as it is.
+
+#define SAVERS_WIN32_BACKEND
+#include <map>
+
+#include "layer/registry_transaction.h"
+#include "win/registry.h"
+// After windows.h, which it needs.
+#include <ktmw32.h>
+
+namespace {
+
+struct Transaction {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  int depth = 0;
+  std::map<HKEY, HKEY> roots;  // a root key, opened in the transaction
+};
+
+thread_local Transaction current;
+
+bool IsRoot(HKEY key) {
+  return key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT || key == HKEY_USERS;
+}
+
+// The key to work under: a root key's transacted twin inside a transaction, else `key` itself.
+HKEY Under(HKEY key) {
+  if (current.handle == INVALID_HANDLE_VALUE || !IsRoot(key)) return key;
+  auto& root = current.roots[key];
+  if (root == nullptr &&
+      RegOpenKeyTransactedA(key, nullptr, 0, KEY_ALL_ACCESS, &root, current.handle, nullptr) != ERROR_SUCCESS)
+    root = key;
+  return root;
+}
+
+void EndTransaction(bool commit) {
+  for (auto& [root, opened] : current.roots)
+    if (opened != root) RegCloseKey(opened);
+  current.roots.clear();
+  if (commit)
+    CommitTransaction(current.handle);
+  else
+    RollbackTransaction(current.handle);
+  CloseHandle(current.handle);
+  current.handle = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+LONG SaversRegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
+                           const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition) {
+  return RegCreateKeyExA(Under(key), subKey, reserved, className, options, access,
+                         const_cast<SECURITY_ATTRIBUTES*>(security), result, disposition);
+}
+
+LONG SaversRegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+  return RegOpenKeyExA(Under(key), subKey, options, access, result);
+}
+
+LONG SaversRegDeleteKeyA(HKEY key, LPCSTR subKey) { return RegDeleteKeyA(Under(key), subKey); }
+
+LONG SaversRegDeleteTreeA(HKEY key, LPCSTR subKey) { return RegDeleteTreeA(Under(key), subKey); }
+
+namespace layer {
+
+LONG RunRegistryTransaction(const std::function<LONG()>& body) {
+  // Inside another transaction, the body is part of that one.
+  if (current.depth > 0) return body();
+  current.handle = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  ++current.depth;
+  const LONG result = body();
+  --current.depth;
+  if (current.handle != INVALID_HANDLE_VALUE) EndTransaction(result == ERROR_SUCCESS);
+  return result;
+}
+
+LONG ReadRegistrySnapshot(const std::function<LONG()>& body) { return body(); }
+
+}  // namespace layer
