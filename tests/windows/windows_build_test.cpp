@@ -122,6 +122,7 @@ class WinePrefix : public Machine {
   fs::path Program(const std::string& name) const override {
     if (name == "reg") return "reg";
     if (name == "Quor30") return WindowsBin() / "Quor30.scr";
+    if (name == "Oruma") return WindowsBin() / "Oruma.SCR";
     return WindowsBin() / (name + ".EXE");
   }
   support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
@@ -350,6 +351,44 @@ TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fs::file_size(wine_->SystemFolder() / "quor30.dat"), 4u + 20u * 534u);
+}
+
+// True when `after` is `before` with its colours replaced one for one: the same pixels share a
+// colour in both, as when only a palette moved.
+bool SameShape(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
+  std::map<std::uint32_t, std::uint32_t> forward, backward;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (forward.emplace(before[i], after[i]).first->second != after[i]) return false;
+    if (backward.emplace(after[i], before[i]).first->second != before[i]) return false;
+  }
+  return true;
+}
+
+// On a true-colour screen the palette saver draws palette indices and shows them through its
+// moving palette: the colours change while the picture's shapes stay.
+TEST_F(WindowsBuild, OrumaMovesItsColoursOnATrueColourScreen) {
+  ASSERT_EQ(wine_->Reg({"add", "HKCU\\Control Panel\\Screen Saver.Oruma", "/v", "Active", "/d", "[D] Plasma", "/f"}),
+            0);
+  XScreen screen;
+  ASSERT_TRUE(screen.Open());
+  auto saver = wine_->Start("Oruma", {"/s"});
+  ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(Glance(screen)); }, 60000)) << "nothing drawn";
+  // Two glances with other colours on the same shapes (a glance taken while the module draws
+  // is taken again).
+  bool moved = false;
+  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+    const auto before = Glance(screen);
+    std::vector<std::uint32_t> after;
+    if (!support::WaitUntil([&] { return (after = Glance(screen)) != before; }, 10000)) break;
+    moved = SameShape(before, after);
+  }
+  EXPECT_TRUE(moved) << "the colours did not move on the picture's shapes";
+  const unsigned long window = CoveringWindow(screen);
+  ASSERT_NE(window, 0u);
+  screen.PressSpace(window);
+  const auto run = saver->Wait(30000);
+  ASSERT_TRUE(run.ended) << "a key did not end the saver";
+  EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "layer/automation.h"
+#include "palette_display.h"
 #include "saver_state.h"
 
 namespace layer::host {
@@ -41,8 +42,10 @@ void CountFrame() {
   if (framesLeft.load() > 0 && --framesLeft == 0) win32::EndAsAUserWould();
 }
 
-// The next frame's time on this thread: frames keep their rhythm whatever one of them took.
-void WaitForNextFrame(HWND) {
+// The frame is shown (through the palette of an emulated palette display), and the next one is
+// due at its time on this thread: frames keep their rhythm whatever one of them took.
+void WaitForNextFrame(HWND window) {
+  win32::PresentPaletteSurface(window);
   CountFrame();
   if (Unpaced()) return;
   thread_local ULONGLONG next = 0;

@@ -4,10 +4,11 @@
 // process dies first). Where the system offers no transactions, the body runs as it is.
 
 #define SAVERS_WIN32_BACKEND
+#include "win/registry.h"
+
 #include <map>
 
 #include "layer/registry_transaction.h"
-#include "win/registry.h"
 // After windows.h, which it needs.
 #include <ktmw32.h>
 

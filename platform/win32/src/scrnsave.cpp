@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "layer/host.h"
+#include "palette_display.h"
 #include "win/dialog.h"
 #include "win/user.h"
 
@@ -149,7 +150,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
   }
   switch (msg) {
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      layer::win32::ForgetPaletteSurface(hWnd);
+      PostQuitMessage(0);
+      return 0;
     default: return DefWindowProcA(hWnd, msg, wParam, lParam);
   }
 }

@@ -13,6 +13,12 @@ int SaversLoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 int SaversMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 ATOM SaversRegisterClassA(const WNDCLASSA* windowClass);
 ATOM SaversRegisterClassExA(const WNDCLASSEXA* windowClass);
+// A saver window that asked for a palette display on a true-colour screen draws through an
+// 8-bit surface of palette indices (platform/win32/src/palette_display.cpp).
+HDC SaversGetDC(HWND window);
+int SaversReleaseDC(HWND window, HDC dc);
+HDC SaversBeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL SaversEndPaint(HWND window, const PAINTSTRUCT* paint);
 HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -25,4 +31,8 @@ HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
 #define RegisterClassA SaversRegisterClassA
 #define RegisterClassExA SaversRegisterClassExA
 #define CreateWindowExA SaversCreateWindowExA
+#define GetDC SaversGetDC
+#define ReleaseDC SaversReleaseDC
+#define BeginPaint SaversBeginPaint
+#define EndPaint SaversEndPaint
 #endif
