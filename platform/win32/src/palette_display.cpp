@@ -11,6 +11,8 @@
 // lands on exactly hardware entry 10 + i.
 
 #define SAVERS_WIN32_BACKEND
+#include "palette_display.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "layer/host.h"
-#include "palette_display.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
