@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,19 @@ class Machine {
   virtual fs::path Program(const std::string& name) const = 0;
 
   int Reg(const std::vector<std::string>& args) const { return Run("reg", args).exitCode; }
+  // A value's data as `reg query` shows it ("0x32", "Scratch"); "<none>" when it is missing.
+  std::string Value(const std::string& key, const std::string& name) const {
+    const auto run = Run("reg", {"query", key, "/v", name});
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string head = "    " + name + "    ";
+      if (line.rfind(head, 0) != 0) continue;
+      const auto type = line.find("    ", head.size());
+      return type == std::string::npos ? "" : line.substr(type + 4);
+    }
+    return "<none>";
+  }
   bool KeyExists(const std::string& key, const std::string& value = "") const {
     std::vector<std::string> args = {"query", key};
     if (!value.empty()) args.insert(args.end(), {"/v", value});
@@ -89,6 +103,7 @@ class LinuxRoot : public Machine {
     if (name == "UnInstall") return UNINSTALL_PROGRAM;
     if (name == "QuorSetup") return QUORSETUP_PROGRAM;
     if (name == "Quor30") return QUOR30_PROGRAM;
+    if (name == "Oruma") return ORUMA_PROGRAM;
     return REG_PROGRAM;
   }
   support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
@@ -389,6 +404,32 @@ TEST_F(WindowsBuild, OrumaMovesItsColoursOnATrueColourScreen) {
   const auto run = saver->Wait(30000);
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
   EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+// The configuration sheet driven by the same scripted input on both builds stores the same set.
+TEST_F(WindowsBuild, OrumaConfigurationStoresTheSameScratchSetAsTheLinuxBuild) {
+  const std::string saver = "HKCU\\Control Panel\\Screen Saver.Oruma";
+  const std::string scratch = saver + "\\Saved\\Scratch";
+  std::vector<std::string> stored;
+  for (const Machine* m : Both()) {
+    const auto first = m->Run("Oruma", {"/c"}, "ok", 60000);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto run =
+        m->Run("Oruma", {"/c"},
+               "check:1041,tab:1,slide:1099=50,select:1170=6,tab:11,slide:1040=100,tab:12,select:1285=2,ok", 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    stored.push_back("Active " + m->Value(saver, "Active") + "\n" +                                     //
+                     "Cyclic Control0 " + m->Value(scratch + "\\Modules\\Cyclic", "Control0") + "\n" +  //
+                     "Cyclic Check1 " + m->Value(scratch + "\\Modules\\Cyclic", "Check1") + "\n" +      //
+                     "CycleRate " + m->Value(scratch + "\\Palette", "CycleRate") + "\n" +               //
+                     "RedSource " + m->Value(scratch + "\\Palette", "RedSource") + "\n" +               //
+                     "Random " + (m->KeyExists(scratch + "\\Modules\\Random") ? "kept" : "none") + "\n");
+  }
+  // Values are four bytes, lowest first: 50, a band (6), 100, the volume (3).
+  EXPECT_EQ(stored[0],
+            "Active Scratch\nCyclic Control0 32000000\nCyclic Check1 06000000\nCycleRate 64000000\nRedSource "
+            "03000000\nRandom kept\n");
+  EXPECT_EQ(stored[1], stored[0]);
 }
 
 }  // namespace

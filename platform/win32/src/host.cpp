@@ -66,8 +66,8 @@ namespace {
 BOOL CALLBACK CloseTopLevel(HWND window, LPARAM) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
-    PostMessageA(window, WM_CLOSE, 0, 0);
+  // Owned windows too: a sheet a hidden dialog opened is the program's main window.
+  if (process == GetCurrentProcessId() && IsWindowVisible(window)) PostMessageA(window, WM_CLOSE, 0, 0);
   return TRUE;
 }
 

@@ -1,7 +1,8 @@
 // Registry transactions on Windows, through the kernel's transaction manager: the keys a
 // program reaches from a root key inside RunRegistryTransaction are opened in the transaction,
 // which commits when the body returns ERROR_SUCCESS and is rolled back otherwise (or when the
-// process dies first). Where the system offers no transactions, the body runs as it is.
+// process dies first). Where the system offers no working transactions (Wine has the calls but
+// not the transactions), the body runs as it is.
 
 #define SAVERS_WIN32_BACKEND
 #include "win/registry.h"
@@ -48,6 +49,27 @@ void EndTransaction(bool commit) {
   current.handle = INVALID_HANDLE_VALUE;
 }
 
+// Whether a key made in a transaction that is rolled back is really gone: some systems (Wine)
+// offer the calls without the transactions behind them.
+bool TransactionsWork() {
+  const char probe[] = "Software\\savers-transaction-probe";
+  HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  if (transaction == INVALID_HANDLE_VALUE) return false;
+  HKEY key = nullptr;
+  const bool made = RegCreateKeyTransactedA(HKEY_CURRENT_USER, probe, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                                            nullptr, &key, nullptr, transaction, nullptr) == ERROR_SUCCESS;
+  if (made) RegCloseKey(key);
+  RollbackTransaction(transaction);
+  CloseHandle(transaction);
+  HKEY left = nullptr;
+  const bool stayed = RegOpenKeyExA(HKEY_CURRENT_USER, probe, 0, KEY_READ, &left) == ERROR_SUCCESS;
+  if (stayed) {
+    RegCloseKey(left);
+    RegDeleteKeyA(HKEY_CURRENT_USER, probe);
+  }
+  return made && !stayed;
+}
+
 }  // namespace
 
 LONG SaversRegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
@@ -69,7 +91,8 @@ namespace layer {
 LONG RunRegistryTransaction(const std::function<LONG()>& body) {
   // Inside another transaction, the body is part of that one.
   if (current.depth > 0) return body();
-  current.handle = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  static const bool working = TransactionsWork();
+  current.handle = working ? CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr) : INVALID_HANDLE_VALUE;
   ++current.depth;
   const LONG result = body();
   --current.depth;

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog_script.h"
 #include "layer/dialog_templates.h"
 #include "win/dialog.h"
+#include "win/prsht.h"
 #include "win/user.h"
 
 using layer::resources::FindData;
@@ -220,14 +222,43 @@ struct DialogStart {
   const DialogData* data;
 };
 
+void SetIcons(HWND dialog, const DialogData& data) {
+  for (const auto& [id, name] : data.icons)
+    if (HICON icon = RegisteredIcon(name))
+      SendDlgItemMessageA(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
 INT_PTR CALLBACK StartDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
   const auto* start = reinterpret_cast<const DialogStart*>(lParam);
-  for (const auto& [id, name] : start->data->icons)
-    if (HICON icon = RegisteredIcon(name))
-      SendDlgItemMessageA(dialog, id, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  SetIcons(dialog, *start->data);
   SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(start->proc));
+  layer::win32::StartDialogScript(dialog);
   return start->proc ? start->proc(dialog, WM_INITDIALOG, wParam, start->parameter) : TRUE;
+}
+
+// A sheet's page from a registered template: the program's procedure and value, reached once
+// the icons are on the page.
+struct PageStart {
+  DLGPROC proc;
+  LPARAM parameter;
+  const DialogData* data;
+  PROPSHEETPAGEA page;  // the page as the program made it, for its WM_INITDIALOG
+};
+
+INT_PTR CALLBACK StartPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* start = reinterpret_cast<PageStart*>(reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
+  if (start->data != nullptr) SetIcons(page, *start->data);
+  SetWindowLongPtrA(page, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(start->proc));
+  return start->proc ? start->proc(page, WM_INITDIALOG, wParam, reinterpret_cast<LPARAM>(&start->page)) : TRUE;
+}
+
+PFNPROPSHEETCALLBACK programSheetCallback = nullptr;
+
+int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM lParam) {
+  if (message == PSCB_INITIALIZED) layer::win32::StartDialogScript(sheet);
+  return programSheetCallback != nullptr ? programSheetCallback(sheet, message, lParam) : 0;
 }
 
 // The in-memory template of a registered dialog; null when the name is not registered.
@@ -339,6 +370,44 @@ LONG_PTR SaversGetWindowLongA(HWND window, int index) {
 LONG_PTR SaversSetWindowLongA(HWND window, int index, LONG_PTR value) {
   if (IsDialogLong(window, index)) return SetWindowLongPtrA(window, index, value);
   return SetWindowLongA(window, index, static_cast<LONG>(value));
+}
+
+INT_PTR SaversPropertySheetA(LPCPROPSHEETHEADERA header) {
+  if (header == nullptr || !(header->dwFlags & PSH_PROPSHEETPAGE)) return PropertySheetA(header);
+  PROPSHEETHEADERA sheet = *header;
+  std::vector<PROPSHEETPAGEA> pages(header->nPages);
+  std::vector<PageStart> starts(header->nPages);
+  for (UINT i = 0; i < header->nPages; ++i) {
+    const auto* given = reinterpret_cast<const PROPSHEETPAGEA*>(reinterpret_cast<const BYTE*>(header->ppsp) +
+                                                                static_cast<std::size_t>(i) * header->ppsp->dwSize);
+    PROPSHEETPAGEA& page = pages[i];
+    page = *given;
+    page.dwSize = sizeof page;
+    starts[i] = {given->pfnDlgProc, given->lParam, nullptr, page};
+    if (!(page.dwFlags & PSP_DLGINDIRECT))
+      if (const DialogData* data = RegisteredDialog(page.pszTemplate)) {
+        page.dwFlags |= PSP_DLGINDIRECT;
+        page.pResource = data->memory.Data();
+        starts[i].data = data;
+      }
+    if (page.dwFlags & PSP_USEICONID)
+      if (HICON icon = RegisteredIcon(Name::FromWin(page.pszIcon))) {
+        page.dwFlags = (page.dwFlags & ~PSP_USEICONID) | PSP_USEHICON;
+        page.hIcon = icon;
+      }
+    page.pfnDlgProc = StartPage;
+    page.lParam = reinterpret_cast<LPARAM>(&starts[i]);
+  }
+  sheet.ppsp = pages.data();
+  if (sheet.dwFlags & PSH_USEICONID)
+    if (HICON icon = RegisteredIcon(Name::FromWin(sheet.pszIcon))) {
+      sheet.dwFlags = (sheet.dwFlags & ~PSH_USEICONID) | PSH_USEHICON;
+      sheet.hIcon = icon;
+    }
+  programSheetCallback = (sheet.dwFlags & PSH_USECALLBACK) ? sheet.pfnCallback : nullptr;
+  sheet.dwFlags |= PSH_USECALLBACK;
+  sheet.pfnCallback = SheetCallback;
+  return PropertySheetA(&sheet);
 }
 
 INT_PTR SaversDialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM parameter) {

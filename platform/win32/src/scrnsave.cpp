@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layer/automation.h"
+#include "layer/dialog_templates.h"
 #include "layer/host.h"
 #include "palette_display.h"
 #include "win/dialog.h"
@@ -73,6 +75,19 @@ void EndSaver(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
 // The program's dialog procedure returns a BOOL; a DLGPROC returns a whole INT_PTR.
 INT_PTR CALLBACK ConfigureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+}
+
+// A saver with no configuration template of its own (one that opens a sheet of its own) gets
+// a hidden dialog: its procedure runs at WM_INITDIALOG and is then told OK.
+int ConfigureWithoutTemplate(HWND owner) {
+  HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, hMainInstance, nullptr);
+  if (dialog == nullptr) return 1;
+  ConfigureProc(dialog, WM_INITDIALOG, 0, 0);
+  if (IsWindow(dialog)) ConfigureProc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  layer::automation::LogUi(
+      layer::automation::JsonRecord("dialog").Number("template", DLG_SCRNSAVECONFIGURE).Text("answer", "ok"));
+  return 0;
 }
 
 int RunWindow() {
@@ -168,8 +183,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (command.mode == SaverMode::Configure) {
     if (!RegisterDialogClasses(instance)) return 1;
     HWND owner = IsWindow(WindowOf(command)) ? WindowOf(command) : GetForegroundWindow();
-    return static_cast<int>(
-        SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner, ConfigureProc, 0));
+    if (layer::resources::FindDialog(DLG_SCRNSAVECONFIGURE))
+      return SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner, ConfigureProc, 0) < 0;
+    return ConfigureWithoutTemplate(owner);
   }
   return RunWindow();
 }
