@@ -138,6 +138,7 @@ class WinePrefix : public Machine {
     if (name == "reg") return "reg";
     if (name == "Quor30") return WindowsBin() / "Quor30.scr";
     if (name == "Oruma") return WindowsBin() / "Oruma.SCR";
+    if (name == "ZoikSaver") return WindowsBin() / "ZoikSaver.scr";
     return WindowsBin() / (name + ".EXE");
   }
   support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
@@ -359,8 +360,9 @@ TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
   ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
   EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
   ASSERT_TRUE(saver->Running());
-  const unsigned long window = CoveringWindow(screen);
-  ASSERT_NE(window, 0u) << "no window covers the screen";
+  unsigned long window = 0;
+  ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
+      << "no window covers the screen";
   screen.PressSpace(window);
   const auto run = saver->Wait(30000);
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
@@ -398,8 +400,26 @@ TEST_F(WindowsBuild, OrumaMovesItsColoursOnATrueColourScreen) {
     moved = SameShape(before, after);
   }
   EXPECT_TRUE(moved) << "the colours did not move on the picture's shapes";
-  const unsigned long window = CoveringWindow(screen);
-  ASSERT_NE(window, 0u);
+  unsigned long window = 0;
+  ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
+      << "no window covers the screen";
+  screen.PressSpace(window);
+  const auto run = saver->Wait(30000);
+  ASSERT_TRUE(run.ended) << "a key did not end the saver";
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(WindowsBuild, ZoikSaverDrawsOnTheScreenAndEndsOnAKey) {
+  XScreen screen;
+  ASSERT_TRUE(screen.Open());
+  auto saver = wine_->Start("ZoikSaver", {"/s"});
+  std::vector<std::uint32_t> first;
+  ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
+  EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
+  ASSERT_TRUE(saver->Running());
+  unsigned long window = 0;
+  ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
+      << "no window covers the screen";
   screen.PressSpace(window);
   const auto run = saver->Wait(30000);
   ASSERT_TRUE(run.ended) << "a key did not end the saver";

@@ -64,11 +64,11 @@ void TWindow::Destroy(int) {
 }
 
 bool TWindow::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PostMessageA(Handle, msg, wParam, lParam) != FALSE;
+  return ::PostMessageA(Handle, msg, wParam, lParam) != FALSE;
 }
 
 LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  return SendMessageA(Handle, msg, wParam, lParam);
+  return ::SendMessageA(Handle, msg, wParam, lParam);
 }
 
 bool TWindow::MoveWindow(const TRect& rect, bool repaint) {

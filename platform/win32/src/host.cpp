@@ -4,11 +4,19 @@
 #include "layer/host.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "layer/automation.h"
+#include "layer/dialog_templates.h"
+#include "layer/process.h"
 #include "palette_display.h"
 #include "saver_state.h"
+#include "win/dialog.h"
 
 namespace layer::host {
 namespace {
@@ -58,6 +66,114 @@ void WaitForNextFrame(HWND window) {
 
 void SetSaverWindow(HWND window) { saverWindow = window; }
 
+namespace {
+
+// "/s", "-S", "/p 1234", "/c:1234", "/a 1234"; nothing at all configures, as Windows does.
+SaverCommand ReadCommand(const std::string& tail) {
+  SaverCommand read;
+  const char* line = tail.c_str();
+  while (*line == ' ' || *line == '\t') ++line;
+  if (*line != '/' && *line != '-') return read;
+  const char which = static_cast<char>(std::tolower(static_cast<unsigned char>(line[1])));
+  const char* rest = line + 2;
+  while (*rest == ':' || *rest == ' ' || *rest == '\t') ++rest;
+  if (*rest >= '0' && *rest <= '9') read.window = std::strtoull(rest, nullptr, 10);
+  read.named = true;
+  switch (which) {
+    case 's': read.mode = SaverMode::Run; break;
+    case 'p':
+    case 'l': read.mode = SaverMode::Preview; break;
+    case 'a': read.mode = SaverMode::Password; break;
+    case 'c': read.mode = SaverMode::Configure; break;
+    default: read.named = false; break;
+  }
+  return read;
+}
+
+HWND NamedWindow(const SaverCommand& command) {
+  return command.window ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*command.window)) : nullptr;
+}
+
+// What SAVERS_RUN_MS does to the linked saver window (the closer's thread calls it).
+std::mutex endLock;
+std::function<void()> saverEnd;
+
+}  // namespace
+
+const SaverCommand& SaverCommandLine() {
+  static const SaverCommand command = ReadCommand(CommandTail(GetCommandLineA()));
+  return command;
+}
+
+bool OwnersWindowMissing(const char*) {
+  const SaverCommand& command = SaverCommandLine();
+  return command.mode == SaverMode::Preview && !IsWindow(NamedWindow(command));
+}
+
+namespace detail {
+class ForeignParent {
+ public:
+  explicit ForeignParent(HWND window) : parent(window) {}
+  HWND parent;
+};
+}  // namespace detail
+
+// On Windows a preview is a child of the window the switches name, which the system closes
+// with its parent; a full-screen saver is the saver window.
+SaverWindowLink::SaverWindowLink(HWND window, std::function<void()> end) : window_(window) {
+  const SaverCommand& command = SaverCommandLine();
+  if (command.mode == SaverMode::Preview && IsWindow(NamedWindow(command))) {
+    HWND parent = NamedWindow(command);
+    parent_ = std::make_unique<detail::ForeignParent>(parent);
+    SetWindowLongPtrA(window, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+    SetParent(window, parent);
+    RECT area{};
+    GetClientRect(parent, &area);
+    MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+    return;
+  }
+  SetSaverWindow(window);
+  std::lock_guard guard(endLock);
+  saverEnd = std::move(end);
+}
+
+SaverWindowLink::~SaverWindowLink() {
+  if (parent_ != nullptr || saverWindow.load() != window_) return;
+  SetSaverWindow(nullptr);
+  std::lock_guard guard(endLock);
+  saverEnd = nullptr;
+}
+
+// The linked window's end, when it has one of its own; false otherwise.
+static bool EndLinkedSaver() {
+  std::function<void()> end;
+  {
+    std::lock_guard guard(endLock);
+    end = saverEnd;
+  }
+  if (!end) return false;
+  end();
+  return true;
+}
+
+// The template's dialog where the program registered one; otherwise (a saver that opens a sheet
+// of its own) a hidden dialog whose procedure runs at WM_INITDIALOG and is then told OK.
+INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (resources::FindDialog(static_cast<unsigned>(templateId)))
+    return SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, 0);
+  HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
+  if (dialog == nullptr || proc == nullptr) return -1;
+  proc(dialog, WM_INITDIALOG, 0, 0);
+  if (IsWindow(dialog)) proc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  automation::LogUi(automation::JsonRecord("dialog").Number("template", templateId).Text("answer", "ok"));
+  return IDOK;
+}
+
+// The system repaints what a saver covered, as a window that goes away would show it.
+void RepaintDesktop() { RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); }
+
 }  // namespace layer::host
 
 namespace layer::win32 {
@@ -77,6 +193,7 @@ HWND SaverWindow() { return host::saverWindow.load(); }
 
 void EndAsAUserWould() {
   if (HWND saver = SaverWindow()) {
+    if (host::EndLinkedSaver()) return;
     PostMessageA(saver, WM_KEYDOWN, VK_SPACE, 1);
     return;
   }

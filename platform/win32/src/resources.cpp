@@ -363,12 +363,12 @@ bool IsDialogLong(HWND window, int index) {
 }  // namespace
 
 LONG_PTR SaversGetWindowLongA(HWND window, int index) {
-  if (IsDialogLong(window, index)) return GetWindowLongPtrA(window, index);
+  if (index < 0 || IsDialogLong(window, index)) return GetWindowLongPtrA(window, index);
   return GetWindowLongA(window, index);
 }
 
 LONG_PTR SaversSetWindowLongA(HWND window, int index, LONG_PTR value) {
-  if (IsDialogLong(window, index)) return SetWindowLongPtrA(window, index, value);
+  if (index < 0 || IsDialogLong(window, index)) return SetWindowLongPtrA(window, index, value);
   return SetWindowLongA(window, index, static_cast<LONG>(value));
 }
 

@@ -40,31 +40,7 @@ bool pointerKnown = false;
 using layer::host::SaverCommand;
 using layer::host::SaverMode;
 
-SaverCommand command;
-
-// "/s", "-S", "/p 1234", "/c:1234", "/a 1234"; nothing at all configures, as Windows does.
-SaverCommand ReadCommand(const char* line) {
-  SaverCommand read;
-  while (*line == ' ' || *line == '\t') ++line;
-  if (*line != '/' && *line != '-') return read;
-  const char which = static_cast<char>(std::tolower(static_cast<unsigned char>(line[1])));
-  const char* rest = line + 2;
-  while (*rest == ':' || *rest == ' ' || *rest == '\t') ++rest;
-  if (*rest >= '0' && *rest <= '9') read.window = std::strtoull(rest, nullptr, 10);
-  read.named = true;
-  switch (which) {
-    case 's': read.mode = SaverMode::Run; break;
-    case 'p':
-    case 'l': read.mode = SaverMode::Preview; break;
-    case 'a': read.mode = SaverMode::Password; break;
-    case 'c': read.mode = SaverMode::Configure; break;
-    default:
-      read.mode = SaverMode::Configure;
-      read.named = false;
-      break;
-  }
-  return read;
-}
+const SaverCommand& command = layer::host::SaverCommandLine();
 
 HWND WindowOf(const SaverCommand& c) {
   return c.window ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*c.window)) : nullptr;
@@ -75,19 +51,6 @@ void EndSaver(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
 // The program's dialog procedure returns a BOOL; a DLGPROC returns a whole INT_PTR.
 INT_PTR CALLBACK ConfigureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
-}
-
-// A saver with no configuration template of its own (one that opens a sheet of its own) gets
-// a hidden dialog: its procedure runs at WM_INITDIALOG and is then told OK.
-int ConfigureWithoutTemplate(HWND owner) {
-  HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, hMainInstance, nullptr);
-  if (dialog == nullptr) return 1;
-  ConfigureProc(dialog, WM_INITDIALOG, 0, 0);
-  if (IsWindow(dialog)) ConfigureProc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  layer::automation::LogUi(
-      layer::automation::JsonRecord("dialog").Number("template", DLG_SCRNSAVECONFIGURE).Text("answer", "ok"));
-  return 0;
 }
 
 int RunWindow() {
@@ -173,9 +136,8 @@ LRESULT WINAPI DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPa
   }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   hMainInstance = instance;
-  command = ReadCommand(commandLine != nullptr ? commandLine : "");
   ScreenSaverStartup();
   SaversLoadStringA(instance, IDS_DESCRIPTION, szName, sizeof szName);
   SaversLoadStringA(instance, idsAppName, szAppName, sizeof szAppName);
@@ -183,11 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (command.mode == SaverMode::Configure) {
     if (!RegisterDialogClasses(instance)) return 1;
     HWND owner = IsWindow(WindowOf(command)) ? WindowOf(command) : GetForegroundWindow();
-    if (layer::resources::FindDialog(DLG_SCRNSAVECONFIGURE))
-      return SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner, ConfigureProc, 0) < 0;
-    return ConfigureWithoutTemplate(owner);
+    return layer::host::RunConfigureDialog(owner, DLG_SCRNSAVECONFIGURE, ConfigureProc) < 0;
   }
   return RunWindow();
 }
-
-const layer::host::SaverCommand& layer::host::SaverCommandLine() { return command; }

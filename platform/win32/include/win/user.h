@@ -19,6 +19,22 @@ HDC SaversGetDC(HWND window);
 int SaversReleaseDC(HWND window, HDC dc);
 HDC SaversBeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL SaversEndPaint(HWND window, const PAINTSTRUCT* paint);
+// A window's longs as the programs hold them, pointer-sized as on Linux: the system's indices
+// (GWL_USERDATA, GWL_WNDPROC, ...) and a dialog's result and user value as whole LONG_PTRs, a
+// class's extra bytes as 32-bit LONGs.
+LONG_PTR SaversGetWindowLongA(HWND window, int index);
+LONG_PTR SaversSetWindowLongA(HWND window, int index, LONG_PTR value);
+#ifndef GWL_USERDATA
+#define GWL_USERDATA GWLP_USERDATA
+#define GWL_WNDPROC GWLP_WNDPROC
+#define GWL_HINSTANCE GWLP_HINSTANCE
+#define GWL_HWNDPARENT GWLP_HWNDPARENT
+#endif
+
+// Signed coordinates of a mouse message's lParam.
+inline constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lp))); }
+inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lp))); }
+
 HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 
@@ -31,6 +47,8 @@ HWND SaversCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
 #define RegisterClassA SaversRegisterClassA
 #define RegisterClassExA SaversRegisterClassExA
 #define CreateWindowExA SaversCreateWindowExA
+#define GetWindowLongA SaversGetWindowLongA
+#define SetWindowLongA SaversSetWindowLongA
 #define GetDC SaversGetDC
 #define ReleaseDC SaversReleaseDC
 #define BeginPaint SaversBeginPaint
