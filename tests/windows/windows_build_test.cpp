@@ -139,6 +139,7 @@ class WinePrefix : public Machine {
     if (name == "Quor30") return WindowsBin() / "Quor30.scr";
     if (name == "Oruma") return WindowsBin() / "Oruma.SCR";
     if (name == "ZoikSaver") return WindowsBin() / "ZoikSaver.scr";
+    if (name.find('/') != std::string::npos) return C(name);  // a program unpacked on drive C
     return WindowsBin() / (name + ".EXE");
   }
   support::ProgramRun Spec(const std::string& program, const std::vector<std::string>& args,
@@ -450,6 +451,37 @@ TEST_F(WindowsBuild, OrumaConfigurationStoresTheSameScratchSetAsTheLinuxBuild) {
             "Active Scratch\nCyclic Control0 32000000\nCyclic Check1 06000000\nCycleRate 64000000\nRedSource "
             "03000000\nRandom kept\n");
   EXPECT_EQ(stored[1], stored[0]);
+}
+
+// The zip a Windows user downloads: unpacked, its folders hold every program, and the palette
+// saver's setup installs it from there.
+TEST_F(WindowsBuild, TheZipUnpacksAndItsSetupInstallsThePaletteSaver) {
+  const fs::path zip = dir() / "zip";
+  const auto package = support::RunProgram(
+      {.program = fs::path(SOURCE_DIR) / "scripts" / "package",
+       .args = {"--windows"},
+       .env = {{"SAVERS_PACKAGE_NO_BUILD", "1"}, {"SAVERS_PACKAGE_DIR", zip.string()}, {"BUILD_DIR", BINARY_DIR}},
+       .logs = false,
+       .timeoutMs = 120000});
+  ASSERT_EQ(package.exitCode, 0) << package.err;
+  fs::create_directories(wine_->C("unz"));
+  ASSERT_EQ(support::RunProgram({.program = "/usr/bin/cmake",
+                                 .args = {"-E", "tar", "xf", (zip / "savers-windows.zip").string()},
+                                 .folder = wine_->C("unz"),
+                                 .logs = false})
+                .exitCode,
+            0);
+  const fs::path top = wine_->C("unz/savers-windows");
+  for (const char* file : {"README.TXT", "Oruma/SETUP.EXE", "Oruma/UnInstall.EXE", "Oruma/Skedo.EXE",
+                           "Oruma/Quor30.scr", "Oruma/README.TXT", "Quorvel/QuorSetup.EXE", "Quorvel/QUOR30.scr",
+                           "Quorvel/QUOR30.hlp", "ZoikSaver/ZoikSaver.scr", "AVDVIEW/AVDVIEW.EXE"})
+    EXPECT_TRUE(fs::exists(top / file)) << file;
+  EXPECT_NE(support::ReadText(top / "README.TXT").find("\r\n"), std::string::npos) << "Windows line ends";
+
+  const auto setup =
+      wine_->Run("unz/savers-windows/Oruma/SETUP.EXE", {}, "next,next,finish", 40000, "unz/savers-windows/Oruma");
+  EXPECT_EQ(setup.exitCode, 0) << setup.err;
+  EXPECT_TRUE(fs::exists(wine_->SystemFolder() / "ORUMA.SCR"));
 }
 
 }  // namespace
