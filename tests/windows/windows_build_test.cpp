@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -351,12 +352,13 @@ unsigned long CoveringWindow(const XScreen& screen) {
   return 0;
 }
 
-// Quor30's mouse feeds the biots; a key ends it.
+// Quor30's mouse feeds the biots; a key ends it. Its last frame is captured as on Linux.
 TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
   XScreen screen;
   ASSERT_TRUE(screen.Open());
   screen.MovePointer(512, 384);
-  auto saver = wine_->Start("Quor30", {"/s"});
+  const fs::path capture = dir() / "last.png";
+  auto saver = wine_->Start("Quor30", {"/s"}, {{"SAVERS_CAPTURE", OnDriveZ(capture)}});
   std::vector<std::uint32_t> first;
   ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
   EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
@@ -369,6 +371,13 @@ TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fs::file_size(wine_->SystemFolder() / "quor30.dat"), 4u + 20u * 534u);
+  const QImage last(QString::fromStdString(capture.string()));
+  ASSERT_FALSE(last.isNull()) << "no capture";
+  EXPECT_EQ(last.size(), QSize(1024, 768));
+  bool drawn = false;
+  for (int y = 0; y < last.height() && !drawn; y += 3)
+    for (int x = 0; x < last.width() && !drawn; x += 3) drawn = last.pixel(x, y) != last.pixel(0, 0);
+  EXPECT_TRUE(drawn) << "the capture is of one colour";
 }
 
 // True when `after` is `before` with its colours replaced one for one: the same pixels share a

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "layer/automation.h"
 #include "saver_state.h"
 #include "win/commctrl.h"
@@ -103,12 +104,27 @@ BOOL CALLBACK DumpChild(HWND child, LPARAM context) {
   return TRUE;
 }
 
+bool IsTopLevel(HWND window) { return window != nullptr && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD); }
+
+// A WM_CLOSE the program posted (a saver ends so) on its way to the window.
+LRESULT CALLBACK WatchPostedClose(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_CLOSE && IsTopLevel(message->hwnd))
+    layer::win32::CaptureOnClose(message->hwnd);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (message->message == WM_DESTROY && !(GetWindowLongA(message->hwnd, GWL_STYLE) & WS_CHILD)) {
-      DumpContext dump{WindowText(message->hwnd)};
-      EnumChildWindows(message->hwnd, DumpChild, reinterpret_cast<LPARAM>(&dump));
+    const bool topLevel = IsTopLevel(message->hwnd);
+    // The last frame while the window still shows it: DestroyWindow hides it first.
+    if (message->message == WM_CLOSE && topLevel) layer::win32::CaptureOnClose(message->hwnd);
+    if (message->message == WM_DESTROY && topLevel) {
+      if (automation::Var("SAVERS_DUMP")) {
+        DumpContext dump{WindowText(message->hwnd)};
+        EnumChildWindows(message->hwnd, DumpChild, reinterpret_cast<LPARAM>(&dump));
+      }
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -123,7 +139,10 @@ DWORD WINAPI CloseAfter(LPVOID milliseconds) {
 struct ProgramStart {
   ProgramStart() {
     InitCommonControls();
-    if (automation::Var("SAVERS_DUMP")) SetWindowsHookExA(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
+    if (automation::Var("SAVERS_DUMP") || automation::Var("SAVERS_CAPTURE"))
+      SetWindowsHookExA(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
+    if (automation::Var("SAVERS_CAPTURE"))
+      SetWindowsHookExA(WH_GETMESSAGE, WatchPostedClose, nullptr, GetCurrentThreadId());
     if (auto ms = automation::Var("SAVERS_RUN_MS")) {
       const auto wait = static_cast<ULONG_PTR>(std::strtoul(ms->c_str(), nullptr, 10));
       if (HANDLE thread = CreateThread(nullptr, 0, CloseAfter, reinterpret_cast<LPVOID>(wait), 0, nullptr))
