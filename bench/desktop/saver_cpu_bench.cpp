@@ -53,8 +53,9 @@ double ProcessSeconds(pid_t pid) {
   return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The share of a core `program` takes with the X server's, after a warm-up.
-double CoreShare(const Xvfb& x, std::vector<std::string> args, const std::vector<std::string>& env) {
+// Starts `args` with `env` added to this process's environment, its output (and, with
+// `dropErrors`, its errors) going nowhere; -1 when it cannot start.
+pid_t Spawn(std::vector<std::string> args, const std::vector<std::string>& env, bool dropErrors) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -66,11 +67,17 @@ double CoreShare(const Xvfb& x, std::vector<std::string> args, const std::vector
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (dropErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// The share of a core `program` takes with the X server's, after a warm-up.
+double CoreShare(const Xvfb& x, std::vector<std::string> args, const std::vector<std::string>& env) {
+  const pid_t pid = Spawn(std::move(args), env, true);
+  if (pid < 0) return -1;
   std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
   const double p0 = ProcessSeconds(pid), x0 = ProcessSeconds(x.pid());
   const auto t0 = std::chrono::steady_clock::now();
@@ -113,21 +120,8 @@ constexpr int kCaseCount = static_cast<int>(std::size(kCases));
 
 // Runs a program to its end with `env` added, its output dropped; true when it exited with 0.
 bool RunToEnd(std::vector<std::string> args, const std::vector<std::string>& env) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars = env;
-  for (char** e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  const pid_t pid = Spawn(std::move(args), env, false);
+  if (pid < 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;

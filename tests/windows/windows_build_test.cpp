@@ -333,13 +333,9 @@ TEST_F(WindowsBuild, Quor30SeededRunSavesTheSamePopulationAsTheLinuxBuild) {
   EXPECT_TRUE(populations[1] == populations[0]) << "the Windows build's population differs";
 }
 
-// The screen's pixels in a coarse grid, to see a picture change.
-std::vector<std::uint32_t> Glance(const XScreen& screen) {
-  std::vector<std::uint32_t> grid;
-  const auto all = screen.Pixels(0, 0, 1024, 768);
-  for (std::size_t i = 0; i < all.size(); i += 97) grid.push_back(all[i]);
-  return grid;
-}
+// The screen's pixels, to see a picture appear and change (every pixel: a biot's thin lines
+// slip through any grid).
+std::vector<std::uint32_t> Glance(const XScreen& screen) { return screen.Pixels(0, 0, 1024, 768); }
 
 bool Uniform(const std::vector<std::uint32_t>& pixels) {
   return std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels.front(); });
@@ -352,22 +348,39 @@ unsigned long CoveringWindow(const XScreen& screen) {
   return 0;
 }
 
+// Presses a key on the saver's window every two seconds until it ends (one may come before Wine
+// gives the window the keyboard), for half a minute at most; the result of its end.
+support::ProgramResult PressKeysUntilItEnds(const XScreen& screen, unsigned long window,
+                                            support::RunningProgram& saver) {
+  for (int press = 0; press < 15 && window != 0 && saver.Running(); ++press) {
+    screen.PressSpace(window);
+    support::WaitUntil([&] { return !saver.Running(); }, 2000);
+  }
+  return saver.Wait(5000);
+}
+
+// Runs a saver under Wine until the screen shows a picture that changes, then presses a key on
+// its window; the result of its end (not ended when the key did not end it).
+support::ProgramResult DrawsAndEndsOnAKey(const WinePrefix& wine, const std::string& saver,
+                                          std::map<std::string, std::string> env = {}) {
+  XScreen screen;
+  EXPECT_TRUE(screen.Open());
+  screen.MovePointer(512, 384);
+  auto running = wine.Start(saver, {"/s"}, std::move(env));
+  std::vector<std::uint32_t> first;
+  EXPECT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
+  EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
+  EXPECT_TRUE(running->Running());
+  unsigned long window = 0;
+  EXPECT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
+      << "no window covers the screen";
+  return PressKeysUntilItEnds(screen, window, *running);
+}
+
 // Quor30's mouse feeds the biots; a key ends it. Its last frame is captured as on Linux.
 TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
-  XScreen screen;
-  ASSERT_TRUE(screen.Open());
-  screen.MovePointer(512, 384);
   const fs::path capture = dir() / "last.png";
-  auto saver = wine_->Start("Quor30", {"/s"}, {{"SAVERS_CAPTURE", OnDriveZ(capture)}});
-  std::vector<std::uint32_t> first;
-  ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
-  EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
-  ASSERT_TRUE(saver->Running());
-  unsigned long window = 0;
-  ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
-      << "no window covers the screen";
-  screen.PressSpace(window);
-  const auto run = saver->Wait(30000);
+  const auto run = DrawsAndEndsOnAKey(*wine_, "Quor30", {{"SAVERS_CAPTURE", OnDriveZ(capture)}});
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fs::file_size(wine_->SystemFolder() / "quor30.dat"), 4u + 20u * 534u);
@@ -378,6 +391,12 @@ TEST_F(WindowsBuild, Quor30DrawsOnTheScreenAndEndsOnAKey) {
   for (int y = 0; y < last.height() && !drawn; y += 3)
     for (int x = 0; x < last.width() && !drawn; x += 3) drawn = last.pixel(x, y) != last.pixel(0, 0);
   EXPECT_TRUE(drawn) << "the capture is of one colour";
+}
+
+TEST_F(WindowsBuild, ZoikSaverDrawsOnTheScreenAndEndsOnAKey) {
+  const auto run = DrawsAndEndsOnAKey(*wine_, "ZoikSaver");
+  ASSERT_TRUE(run.ended) << "a key did not end the saver";
+  EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 // True when `after` is `before` with its colours replaced one for one: the same pixels share a
@@ -413,25 +432,7 @@ TEST_F(WindowsBuild, OrumaMovesItsColoursOnATrueColourScreen) {
   unsigned long window = 0;
   ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
       << "no window covers the screen";
-  screen.PressSpace(window);
-  const auto run = saver->Wait(30000);
-  ASSERT_TRUE(run.ended) << "a key did not end the saver";
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-}
-
-TEST_F(WindowsBuild, ZoikSaverDrawsOnTheScreenAndEndsOnAKey) {
-  XScreen screen;
-  ASSERT_TRUE(screen.Open());
-  auto saver = wine_->Start("ZoikSaver", {"/s"});
-  std::vector<std::uint32_t> first;
-  ASSERT_TRUE(support::WaitUntil([&] { return !Uniform(first = Glance(screen)); }, 60000)) << "nothing drawn";
-  EXPECT_TRUE(support::WaitUntil([&] { return Glance(screen) != first; }, 20000)) << "the picture stays";
-  ASSERT_TRUE(saver->Running());
-  unsigned long window = 0;
-  ASSERT_TRUE(support::WaitUntil([&] { return (window = CoveringWindow(screen)) != 0; }))
-      << "no window covers the screen";
-  screen.PressSpace(window);
-  const auto run = saver->Wait(30000);
+  const auto run = PressKeysUntilItEnds(screen, window, *saver);
   ASSERT_TRUE(run.ended) << "a key did not end the saver";
   EXPECT_EQ(run.exitCode, 0) << run.err;
 }

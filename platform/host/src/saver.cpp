@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "hidden_configure.h"
 #include "host/app.h"
 #include "host/classes.h"
 #include "host/widget.h"
@@ -43,16 +44,6 @@ SaverState gSaver;
 ConfigureDialogRunner& Runner() {
   static auto* runner = new ConfigureDialogRunner;
   return *runner;
-}
-
-INT_PTR DefaultConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
-  HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, nullptr, nullptr);
-  if (dialog == nullptr || proc == nullptr) return -1;
-  proc(dialog, WM_INITDIALOG, 0, 0);
-  if (IsWindow(dialog)) proc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  automation::LogUi(automation::JsonRecord("dialog").Number("template", templateId).Text("answer", "ok"));
-  return IDOK;
 }
 
 void CloseSaver(HWND hwnd) {
@@ -174,7 +165,7 @@ void SetConfigureDialogRunner(ConfigureDialogRunner runner) { detail::Runner() =
 
 INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
   if (detail::Runner()) return detail::Runner()(owner, templateId, proc);
-  return detail::DefaultConfigureDialog(owner, templateId, proc);
+  return detail::RunHiddenConfigureDialog(owner, templateId, proc);
 }
 
 int RunScreenSaver(int argc, char** argv, const SaverEntries& entries) {

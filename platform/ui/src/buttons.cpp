@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "button_kind.h"
 #include "control_base.h"
 #include "host/app.h"
 #include "host/window.h"
@@ -84,18 +85,7 @@ class Button : public UiControl, public QObject {
   }
 
   QWidget* Widget() override { return button_; }
-  const char* Kind() const override {
-    switch (type_) {
-      case BS_CHECKBOX:
-      case BS_AUTOCHECKBOX:
-      case BS_3STATE:
-      case BS_AUTO3STATE: return "checkbox";
-      case BS_RADIOBUTTON:
-      case BS_AUTORADIOBUTTON: return "radio";
-      case BS_DEFPUSHBUTTON: return "defbutton";
-      default: return "button";
-    }
-  }
+  const char* Kind() const override { return ButtonKind(type_); }
   std::string Text() const override { return ToAnsi(button_->text()); }
   bool Checked() const override { return CheckState() != BST_UNCHECKED; }
 

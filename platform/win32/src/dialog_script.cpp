@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "layer/automation.h"
+#include "names.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/user.h"
@@ -53,15 +54,6 @@ void Notify(HWND owner, HWND control, WORD code) {
                reinterpret_cast<LPARAM>(control));
 }
 
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 // WORD:ID[=VALUE] on a control a user can reach; false when it fits none.
 bool Input(HWND dialog, std::string_view word, std::string_view rest) {
   if (word == "tab") {
@@ -76,7 +68,7 @@ bool Input(HWND dialog, std::string_view word, std::string_view rest) {
   HWND control = GetDlgItem(owner, *id);
   if (control == nullptr) control = GetDlgItem(owner = dialog, *id);
   if (control == nullptr || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
-  const std::string kind = ClassOf(control);
+  const std::string kind = layer::win32::UpperClassName(control);
   if (word == "click") {
     Notify(owner, control, BN_CLICKED);
   } else if (word == "check") {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "hidden_configure.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "layer/process.h"
@@ -159,16 +160,9 @@ static bool EndLinkedSaver() {
 // The template's dialog where the program registered one; otherwise (a saver that opens a sheet
 // of its own) a hidden dialog whose procedure runs at WM_INITDIALOG and is then told OK.
 INT_PTR RunConfigureDialog(HWND owner, int templateId, DLGPROC proc) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
   if (resources::FindDialog(static_cast<unsigned>(templateId)))
-    return SaversDialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, 0);
-  HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 0, 0, owner, nullptr, instance, nullptr);
-  if (dialog == nullptr || proc == nullptr) return -1;
-  proc(dialog, WM_INITDIALOG, 0, 0);
-  if (IsWindow(dialog)) proc(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  automation::LogUi(automation::JsonRecord("dialog").Number("template", templateId).Text("answer", "ok"));
-  return IDOK;
+    return SaversDialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), owner, proc, 0);
+  return detail::RunHiddenConfigureDialog(owner, templateId, proc);
 }
 
 // The system repaints what a saver covered, as a window that goes away would show it.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "button_kind.h"
 #include "capture.h"
 #include "layer/automation.h"
+#include "names.h"
 #include "saver_state.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -24,30 +26,10 @@ std::string WindowText(HWND window) {
   return text;
 }
 
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 // The control's kind as the Linux build names it; null for a window that is no control.
 const char* KindOf(const std::string& className, LONG style) {
-  if (className == "BUTTON") {
-    switch (style & BS_TYPEMASK) {
-      case BS_CHECKBOX:
-      case BS_AUTOCHECKBOX:
-      case BS_3STATE:
-      case BS_AUTO3STATE: return "checkbox";
-      case BS_RADIOBUTTON:
-      case BS_AUTORADIOBUTTON: return "radio";
-      case BS_GROUPBOX: return "groupbox";
-      case BS_DEFPUSHBUTTON: return "defbutton";
-      default: return "button";
-    }
-  }
+  if (className == "BUTTON")
+    return (style & BS_TYPEMASK) == BS_GROUPBOX ? "groupbox" : layer::ui::ButtonKind(style & BS_TYPEMASK);
   if (className == "EDIT") return "edit";
   if (className == "STATIC") return (style & SS_TYPEMASK) == SS_ICON ? "icon" : "static";
   if (className == "LISTBOX") return "listbox";
@@ -81,7 +63,7 @@ struct DumpContext {
 
 BOOL CALLBACK DumpChild(HWND child, LPARAM context) {
   const auto* dump = reinterpret_cast<const DumpContext*>(context);
-  const std::string className = ClassOf(child);
+  const std::string className = layer::win32::UpperClassName(child);
   const LONG style = GetWindowLongA(child, GWL_STYLE);
   const char* kind = KindOf(className, style);
   if (kind == nullptr) return TRUE;

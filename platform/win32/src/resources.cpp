@@ -14,6 +14,7 @@
 
 #include "dialog_script.h"
 #include "layer/dialog_templates.h"
+#include "names.h"
 #include "win/dialog.h"
 #include "win/prsht.h"
 #include "win/user.h"
@@ -26,12 +27,6 @@ namespace {
 const Name kMenuType(4u);
 const Name kIconType(3u);
 const Name kCursorType(1u);
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // ---- Menus ----
 
@@ -168,7 +163,7 @@ class TemplateWriter {
 };
 
 WORD PredefinedClass(const std::string& className) {
-  const std::string name = Upper(className);
+  const std::string name = layer::win32::Upper(className);
   if (name == "BUTTON") return 0x0080;
   if (name == "EDIT") return 0x0081;
   if (name == "STATIC") return 0x0082;
@@ -207,7 +202,7 @@ std::unique_ptr<DialogData> BuildDialog(const layer::resources::StoredDialog& d)
     } else {
       t.Text(item.className);
     }
-    const bool icon = Upper(item.className) == "STATIC" && (item.style & SS_TYPEMASK) == SS_ICON;
+    const bool icon = layer::win32::Upper(item.className) == "STATIC" && (item.style & SS_TYPEMASK) == SS_ICON;
     if (icon) data->icons.emplace_back(item.id, Name(item.text.c_str()));
     t.Text(icon ? std::string() : item.text);
     t.Word(0);  // no creation data
@@ -284,7 +279,7 @@ std::string ClassKey(LPCSTR className) {
     key += std::to_string(reinterpret_cast<ULONG_PTR>(className));
     return key;
   }
-  return Upper(className);
+  return layer::win32::Upper(className);
 }
 
 // A registered class menu is built by CreateWindowExA: the system would look for it among the
