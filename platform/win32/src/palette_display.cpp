@@ -40,7 +40,8 @@ struct Surface {
 
 std::mutex lock;
 std::map<HWND, Surface> surfaces;
-std::map<HDC, HWND> owners;  // surface DC -> its window
+std::map<HDC, HWND> owners;    // surface DC -> its window
+std::map<HWND, HDC> paintDcs;  // a saver window inside BeginPaint -> the DC BeginPaint gave
 
 bool ScreenHasPalette() {
   HDC screen = GetDC(nullptr);
@@ -183,21 +184,23 @@ HDC SaversBeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC real = BeginPaint(window, paint);
   if (!Emulating() || !IsSaverWindow(window)) return real;
   paint->hdc = SaversGetDC(window);
+  std::lock_guard guard(lock);
+  paintDcs[window] = real;
   return paint->hdc;
 }
 
 BOOL SaversEndPaint(HWND window, const PAINTSTRUCT* paint) {
   PAINTSTRUCT real = *paint;
+  bool emulated = false;
   {
     std::lock_guard guard(lock);
-    if (owners.count(paint->hdc) != 0) real.hdc = nullptr;
+    if (auto it = paintDcs.find(window); it != paintDcs.end() && owners.count(paint->hdc) != 0) {
+      real.hdc = it->second;  // EndPaint wants the DC BeginPaint gave back
+      paintDcs.erase(it);
+      emulated = true;
+    }
   }
-  if (real.hdc == nullptr) {
-    layer::win32::PresentPaletteSurface(window);
-    // EndPaint releases the DC BeginPaint gave; it wants that one back.
-    real.hdc = GetDC(window);
-    ReleaseDC(window, real.hdc);
-  }
+  if (emulated) layer::win32::PresentPaletteSurface(window);
   return EndPaint(window, &real);
 }
 
