@@ -1,19 +1,21 @@
 #include "desktop_source.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Xlib last: its macros (None, Bool, Status) would clash with the toolkit's headers.
 #include <X11/Xlib.h>
@@ -137,21 +139,54 @@ QImage CompositorSnapshot() {
   if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && !screen->name().isEmpty())
     args << QStringLiteral("-o") << screen->name();
   args << QStringLiteral("-");
-  QProcess process;
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  process.start(grim, args);
+  // Started with posix_spawn rather than the toolkit's process class, whose fork is more than
+  // a threaded program should do (the thread sanitizer stops such a child).
+  const std::string program = grim.toStdString();
+  std::vector<std::string> words{program};
+  for (const QString& a : args) words.push_back(a.toStdString());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return {};
+  }
   // It copies one output: it never takes long unless the compositor does not answer.
-  constexpr int kTimeoutMs = 10000;
-  if (!process.waitForFinished(kTimeoutMs)) {
-    process.kill();
-    process.waitForFinished();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  QByteArray picture;
+  bool finished = false;
+  while (!finished && std::chrono::steady_clock::now() < end) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char chunk[65536];
+    const ssize_t n = read(out[0], chunk, sizeof chunk);
+    if (n > 0)
+      picture.append(chunk, static_cast<qsizetype>(n));
+    else if (n == 0 || errno != EINTR)
+      finished = true;
+  }
+  close(out[0]);
+  if (!finished) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!finished) {
     std::fprintf(stderr, "savers: grim did not answer; the desktop is a generated picture\n");
     return {};
   }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
   QImage image;
-  if (!image.loadFromData(process.readAllStandardOutput(), "PPM")) return {};
+  if (!image.loadFromData(picture, "PPM")) return {};
   return image;
 }
 
