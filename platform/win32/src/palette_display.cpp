@@ -61,11 +61,15 @@ bool IsSaverWindow(HWND window) {
          std::string_view(name) == "WindowsScreenSaverClass";
 }
 
-std::array<RGBQUAD, 20> StaticColours() {
-  PALETTEENTRY entries[20] = {};
-  GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, entries);
-  std::array<RGBQUAD, 20> colours{};
-  for (int i = 0; i < 20; ++i) colours[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+// The system's 20 static colours, read once: every palette change of every frame needs them.
+const std::array<RGBQUAD, 20>& StaticColours() {
+  static const std::array<RGBQUAD, 20> colours = [] {
+    PALETTEENTRY entries[20] = {};
+    GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, entries);
+    std::array<RGBQUAD, 20> read{};
+    for (int i = 0; i < 20; ++i) read[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    return read;
+  }();
   return colours;
 }
 
@@ -93,7 +97,7 @@ std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
 
 // The surface's colour table from its palette's entries (caller holds the lock).
 void UpdateTable(const Surface& s) {
-  const auto statics = StaticColours();
+  const auto& statics = StaticColours();
   std::array<RGBQUAD, 256> table{};
   for (int i = 0; i < 10; ++i) {
     table[i] = statics[i];
