@@ -4,18 +4,19 @@
 #include "layer/host.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "hidden_configure.h"
 #include "layer/automation.h"
 #include "layer/dialog_templates.h"
 #include "layer/process.h"
 #include "palette_display.h"
+#include "saver_args.h"
 #include "saver_state.h"
 #include "win/dialog.h"
 
@@ -69,28 +70,6 @@ void SetSaverWindow(HWND window) { saverWindow = window; }
 
 namespace {
 
-// "/s", "-S", "/p 1234", "/c:1234", "/a 1234"; nothing at all configures, as Windows does.
-SaverCommand ReadCommand(const std::string& tail) {
-  SaverCommand read;
-  const char* line = tail.c_str();
-  while (*line == ' ' || *line == '\t') ++line;
-  if (*line != '/' && *line != '-') return read;
-  const char which = static_cast<char>(std::tolower(static_cast<unsigned char>(line[1])));
-  const char* rest = line + 2;
-  while (*rest == ':' || *rest == ' ' || *rest == '\t') ++rest;
-  if (*rest >= '0' && *rest <= '9') read.window = std::strtoull(rest, nullptr, 10);
-  read.named = true;
-  switch (which) {
-    case 's': read.mode = SaverMode::Run; break;
-    case 'p':
-    case 'l': read.mode = SaverMode::Preview; break;
-    case 'a': read.mode = SaverMode::Password; break;
-    case 'c': read.mode = SaverMode::Configure; break;
-    default: read.named = false; break;
-  }
-  return read;
-}
-
 HWND NamedWindow(const SaverCommand& command) {
   return command.window ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*command.window)) : nullptr;
 }
@@ -101,8 +80,13 @@ std::function<void()> saverEnd;
 
 }  // namespace
 
+// The switches Windows starts a saver with, read as the Linux build reads them.
 const SaverCommand& SaverCommandLine() {
-  static const SaverCommand command = ReadCommand(CommandTail(GetCommandLineA()));
+  static const SaverCommand command = [] {
+    std::vector<std::string> args = SplitCommandLine(GetCommandLineA());
+    if (!args.empty()) args.erase(args.begin());  // the program
+    return detail::ParseSaverArgs(args, nullptr);
+  }();
   return command;
 }
 
